@@ -1,0 +1,33 @@
+#include "driver/job.h"
+
+#include <ctime>
+
+namespace elsa {
+
+double timer() {
+    // Processor time in hundredths of a second, as the time logs print it.
+    const auto hundredths = static_cast<long long>(static_cast<double>(std::clock()) * 100.0 / CLOCKS_PER_SEC);
+    return static_cast<double>(hundredths) / 100.0;
+}
+
+void stop_run(Job& job) {
+    job.report.flush();
+    job.qel.flush();
+    throw RunStop{0};
+}
+
+void memchk(Job& job, std::int64_t excess) {
+    io::write(job.report, "(/,/,' STORAGE EXCEEDED BY',I6)", static_cast<long long>(excess));
+    stop_run(job);
+}
+
+void deck_error(Job& job, const std::string& message) {
+    io::write(job.report, "(/,/,' *** ERROR.  ',A)", std::string_view(message));
+    io::write(job.console, "(1X,'*** ERROR.  ',A)", std::string_view(message));
+    job.report.flush();
+    job.qel.flush();
+    job.console.flush();
+    throw RunStop{kExitDeck};
+}
+
+}  // namespace elsa

@@ -1,0 +1,120 @@
+// Scratch units: sequential unformatted record files that carry element
+// matrices, load blocks, factor blocks and mode shapes from one phase to the
+// next. One write makes one record; one read takes the listed items from the
+// start of the next record and skips the rest of it. Records can be gigabytes
+// in all, so reads and writes go through large buffers with pread/pwrite.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace elsa::io {
+
+// A scratch unit could not be created, written or read as expected.
+struct ScratchError : std::runtime_error {
+    ScratchError(int unit_no, const std::string& what) : std::runtime_error(what), unit(unit_no) {}
+    int unit;
+};
+
+// Items of a record being written (integers 4 bytes, reals 8 bytes, packed).
+struct WItem {
+    const void* p;
+    std::size_t bytes;
+    WItem(const int& v) : p(&v), bytes(sizeof(int)) {}
+    WItem(const double& v) : p(&v), bytes(sizeof(double)) {}
+    WItem(std::span<const int> s) : p(s.data()), bytes(s.size_bytes()) {}
+    WItem(std::span<int> s) : p(s.data()), bytes(s.size_bytes()) {}
+    WItem(std::span<const double> s) : p(s.data()), bytes(s.size_bytes()) {}
+    WItem(std::span<double> s) : p(s.data()), bytes(s.size_bytes()) {}
+    WItem(std::span<const char> s) : p(s.data()), bytes(s.size_bytes()) {}
+};
+
+// Items of a record being read.
+struct RItem {
+    void* p;
+    std::size_t bytes;
+    RItem(int& v) : p(&v), bytes(sizeof(int)) {}
+    RItem(double& v) : p(&v), bytes(sizeof(double)) {}
+    RItem(std::span<int> s) : p(s.data()), bytes(s.size_bytes()) {}
+    RItem(std::span<double> s) : p(s.data()), bytes(s.size_bytes()) {}
+    RItem(std::span<char> s) : p(s.data()), bytes(s.size_bytes()) {}
+};
+
+class ScratchUnit {
+public:
+    ScratchUnit() = default;
+    ~ScratchUnit();
+    ScratchUnit(const ScratchUnit&) = delete;
+    ScratchUnit& operator=(const ScratchUnit&) = delete;
+
+    // Creates (or truncates) the file and positions at its start.
+    void open(int unit_no, const std::string& path);
+    bool is_open() const { return fd_ >= 0; }
+    // Closes the file; removes it when `remove` is set.
+    void close(bool remove);
+    int number() const { return unit_; }
+    const std::string& path() const { return path_; }
+
+    // One record from the items, in order. The record becomes the last of the
+    // unit: anything that stood after it is gone.
+    void write(std::initializer_list<WItem> items);
+    // Reads the next record into the items (their total size may be smaller
+    // than the record; the rest is skipped). Throws ScratchError at the end of
+    // the data or when the items need more than the record holds.
+    void read(std::initializer_list<RItem> items);
+    // As read, but returns false at the end of the data.
+    bool try_read(std::initializer_list<RItem> items);
+    // Skips the next record.
+    void skip() { read({}); }
+    // Length in bytes of the next record (-1 at the end of the data); the
+    // position does not change.
+    std::int64_t next_length();
+
+    void rewind();
+    // Goes back one record (no effect at the start).
+    void backspace();
+    // Marks the end of the data at the current position.
+    void endfile();
+
+    // Bytes of data the unit holds (for tests and statistics).
+    std::int64_t data_end() const { return end_; }
+
+private:
+    void flush_write();
+    void raw_read(std::int64_t off, void* dst, std::size_t n);
+    void raw_write(const void* src, std::size_t n);
+    [[noreturn]] void fail(const std::string& what) const;
+
+    int fd_ = -1;
+    int unit_ = 0;
+    std::string path_;
+    std::int64_t pos_ = 0;  // logical position (byte offset of the next record)
+    std::int64_t end_ = 0;  // end of the data
+    // write buffer: bytes destined for file offset wstart_
+    std::vector<char> wbuf_;
+    std::int64_t wstart_ = 0;
+    // read buffer: bytes of the file from rstart_
+    std::vector<char> rbuf_;
+    std::int64_t rstart_ = 0;
+    std::size_t rlen_ = 0;
+};
+
+// The eight scratch units of a run: 1 to 4 and 7 to 10.
+class ScratchSet {
+public:
+    // Opens all units in `dir`: NT2, NT3, NT4, NT8, NT9, NT10 and unique names
+    // for units 1 and 7.
+    void open_all(const std::string& dir = ".");
+    // Closes all units, deleting their files.
+    void close_all(bool remove = true);
+    ScratchUnit& operator[](int unit_no);
+
+private:
+    ScratchUnit units_[11];
+};
+
+}  // namespace elsa::io
