@@ -109,7 +109,7 @@ void ScratchUnit::raw_read(Len off, void* dst, std::size_t n) {
     std::memcpy(d, rbuf_.data() + (off - rstart_), n);
 }
 
-void ScratchUnit::write(std::initializer_list<WItem> items) {
+void ScratchUnit::write_items(std::span<const WItem> items) {
     if (fd_ < 0) fail("not open");
     if (!wbuf_.empty() && wstart_ + static_cast<Len>(wbuf_.size()) != pos_) flush_write();
     if (wbuf_.empty()) wstart_ = pos_;
@@ -133,7 +133,7 @@ std::int64_t ScratchUnit::next_length() {
     return len;
 }
 
-bool ScratchUnit::try_read(std::initializer_list<RItem> items) {
+bool ScratchUnit::try_read_items(std::span<const RItem> items) {
     if (fd_ < 0) fail("not open");
     if (pos_ >= end_) return false;
     flush_write();
@@ -153,8 +153,8 @@ bool ScratchUnit::try_read(std::initializer_list<RItem> items) {
     return true;
 }
 
-void ScratchUnit::read(std::initializer_list<RItem> items) {
-    if (!try_read(items)) fail("end of data reached");
+void ScratchUnit::read_items(std::span<const RItem> items) {
+    if (!try_read_items(items)) fail("end of data reached");
 }
 
 void ScratchUnit::rewind() {

@@ -61,13 +61,18 @@ public:
 
     // One record from the items, in order. The record becomes the last of the
     // unit: anything that stood after it is gone.
-    void write(std::initializer_list<WItem> items);
+    void write(std::initializer_list<WItem> items) { write_items(std::span<const WItem>(items.begin(), items.size())); }
+    void write_items(std::span<const WItem> items);
     // Reads the next record into the items (their total size may be smaller
     // than the record; the rest is skipped). Throws ScratchError at the end of
     // the data or when the items need more than the record holds.
-    void read(std::initializer_list<RItem> items);
+    void read(std::initializer_list<RItem> items) { read_items(std::span<const RItem>(items.begin(), items.size())); }
     // As read, but returns false at the end of the data.
-    bool try_read(std::initializer_list<RItem> items);
+    bool try_read(std::initializer_list<RItem> items) {
+        return try_read_items(std::span<const RItem>(items.begin(), items.size()));
+    }
+    bool try_read_items(std::span<const RItem> items);
+    void read_items(std::span<const RItem> items);
     // Skips the next record.
     void skip() { read({}); }
     // Length in bytes of the next record (-1 at the end of the data); the

@@ -1,0 +1,92 @@
+// elsa: the console program. Without arguments it asks for the input and output
+// file names on the console; `elsa INPUT OUTPUT` runs the same job without prompts.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "driver/driver.h"
+#include "driver/job.h"
+#include "io/layout.h"
+
+namespace {
+
+std::string trimmed(const std::array<char, 20>& a) {
+    std::string s(a.data(), a.size());
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    const auto e = s.find_last_not_of(' ');
+    return s.substr(b, e - b + 1);
+}
+
+void set_name(std::array<char, 20>& slot, const std::string& name) {
+    slot.fill(' ');
+    std::memcpy(slot.data(), name.data(), std::min(name.size(), slot.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace elsa;
+    Job job;
+    job.console.attach(stdout, true);
+
+    if (argc != 1 && argc != 3) {
+        std::fprintf(stderr, "usage: elsa [INPUT OUTPUT]\n");
+        return kExitFiles;
+    }
+    greet(job);
+
+    std::string in_name, out_name;
+    if (argc == 3) {
+        in_name = argv[1];
+        out_name = argv[2];
+        set_name(job.infile, in_name);
+        set_name(job.outfile, out_name);
+    } else {
+        io::InUnit keyboard(stdin, "console");
+        try {
+            io::write(job.console, "(/,1X,'* ENTER INPUT FILE NAME *',/)");
+            job.console.flush();
+            job.infile.fill(' ');
+            io::read(keyboard, "(A20)", io::Chars{job.infile.data(), 20});
+            io::write(job.console, "(1X,'* ENTER OUTPUT FILE NAME *',/)");
+            job.console.flush();
+            job.outfile.fill(' ');
+            io::read(keyboard, "(A20)", io::Chars{job.outfile.data(), 20});
+        } catch (const io::DeckEnd&) {
+            job.console.flush();
+            std::fprintf(stderr, "elsa: no file name given on the console\n");
+            return kExitFiles;
+        }
+        in_name = trimmed(job.infile);
+        out_name = trimmed(job.outfile);
+    }
+    job.console.flush();
+
+    if (in_name.empty() || out_name.empty()) {
+        std::fprintf(stderr, "elsa: the %s file name is blank\n", in_name.empty() ? "input" : "output");
+        return kExitFiles;
+    }
+    std::FILE* in = std::fopen(in_name.c_str(), "r");
+    if (!in) {
+        std::fprintf(stderr, "elsa: cannot open the input file %s: %s\n", in_name.c_str(), std::strerror(errno));
+        return kExitFiles;
+    }
+    std::FILE* out = std::fopen(out_name.c_str(), "w");
+    if (!out) {
+        std::fprintf(stderr, "elsa: cannot create the output file %s: %s\n", out_name.c_str(), std::strerror(errno));
+        std::fclose(in);
+        return kExitFiles;
+    }
+    job.deck = io::InUnit(in, in_name);
+    job.report.attach(out, false);
+
+    const int status = run_job(job);
+    job.report.flush();
+    job.qel.flush();
+    job.console.flush();
+    job.report.attach(nullptr, false);
+    std::fclose(out);
+    std::fclose(in);
+    return status;
+}

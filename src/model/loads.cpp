@@ -1,0 +1,78 @@
+// Nodal loads and masses: cards in increasing node order, sorted into equation
+// order and written one record per equation block on unit 3.
+#include <algorithm>
+
+#include "model/model.h"
+
+namespace elsa {
+
+void loads(Job& job, const int* ideq, double* rblk, double* rnode, double* xmblk, int nnode, int neqblk,
+           int nlcase) {
+    const bool exec = job.modex == 0;
+    const std::size_t nb = static_cast<std::size_t>(neqblk);
+    const std::size_t nl = static_cast<std::size_t>(nlcase);
+    io::ScratchUnit& u3 = job.unit(3);
+    u3.rewind();
+    int koff = 0;
+    io::write(job.report,
+              "(' N O D A L   L O A D S   (S T A T I C)   O R   ','M A S S E S   (D Y N A M I C)',/,/,/,3X,'NODE',"
+              "3X,'LOAD',2(9X,'X-AXIS',9X,'Y-AXIS',9X,'Z-AXIS'),/,' NUMBER',3X,'CASE',3(10X,'FORCE'),3(9X,'MOMENT'),/,"
+              "1X)");
+    auto clear_block = [&] {
+        std::fill(rblk, rblk + nb * nl, 0.0);
+        std::fill(xmblk, xmblk + nb, 0.0);
+    };
+    auto write_block = [&] {
+        u3.write({std::span<const double>(rblk, nb * nl), std::span<const double>(xmblk, nb)});
+    };
+    if (exec) clear_block();
+
+    int n = 0, l = 0;
+    double v[6] = {};
+    int prev = 0;  // node of the last card applied
+    auto next_card = [&] {
+        io::read(job.deck, "(2I5,7F10.4)", n, l, std::span<double>(v, 6));
+        if (n == 0) return;
+        io::write(job.report, "(2(3X,I4),6E15.5)", n, l, std::span<const double>(v, 6));
+        const std::string where = " ON THE NODAL LOAD CARD AT LINE " + std::to_string(job.deck.line_number());
+        if (n < 0 || n > nnode)
+            deck_error(job, "NODE NUMBER " + std::to_string(n) + where + " IS OUTSIDE 1 TO " + std::to_string(nnode));
+        if (n < prev)
+            deck_error(job, "NODE " + std::to_string(n) + where + " FOLLOWS NODE " + std::to_string(prev) +
+                                ": NODAL LOAD CARDS MUST BE IN INCREASING NODE ORDER");
+        if (l > nlcase)
+            deck_error(job, "LOAD CASE " + std::to_string(l) + where + " IS ABOVE THE NUMBER OF LOAD CASES (" +
+                                std::to_string(nlcase) + ")");
+        prev = n;
+    };
+
+    double mnode[6];
+    for (int c = 1; c <= nnode; ++c) {
+        std::fill(mnode, mnode + 6, 0.0);
+        std::fill(rnode, rnode + 6 * nl, 0.0);
+        if (c == 1) next_card();
+        while (n == c) {
+            if (l < 1)
+                std::copy(v, v + 6, mnode);
+            else
+                std::copy(v, v + 6, rnode + 6 * static_cast<std::size_t>(l - 1));
+            next_card();
+        }
+        if (!exec) continue;
+        for (int k = 0; k < 6; ++k) {
+            const int ii = ideq[static_cast<std::size_t>(k) * nnode + (c - 1)] - koff;
+            if (ii <= 0) continue;
+            for (std::size_t lc = 0; lc < nl; ++lc) rblk[lc * nb + (ii - 1)] = rnode[lc * 6 + k];
+            xmblk[ii - 1] = mnode[k];
+            if (ii == neqblk) {
+                write_block();
+                koff += neqblk;
+                clear_block();
+            }
+        }
+    }
+    // Every node is processed now, so the card left pending is the blank end card.
+    if (exec) write_block();
+}
+
+}  // namespace elsa

@@ -1,0 +1,112 @@
+// A small in-memory model for element tests: a job with a modest work array,
+// scratch units in a private temporary folder, nodal points laid out in the
+// work array as the model input leaves them, and a captured report.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <array>
+#include <filesystem>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/job.h"
+#include "elements/framework.h"
+
+namespace elsa::test {
+
+struct NodePoint {
+    double x, y, z, t;
+};
+
+class ElementModel {
+public:
+    ElementModel() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "elsa_elem_XXXXXX").string();
+        std::vector<char> buf(tmpl.begin(), tmpl.end());
+        buf.push_back('\0');
+        if (::mkdtemp(buf.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
+        dir_ = buf.data();
+        job.units.open_all(dir_);
+        job.report.capture(true);
+        job.console.capture(true);
+    }
+    ~ElementModel() {
+        job.units.close_all(true);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    ElementModel(const ElementModel&) = delete;
+    ElementModel& operator=(const ElementModel&) = delete;
+
+    // Lays out IDEQ, XC, YC, ZC, TC as the run driver does and numbers the
+    // three translations of node n as equations 3n-2, 3n-1, 3n (no rotations).
+    void nodes(std::initializer_list<NodePoint> pts) {
+        const int n = static_cast<int>(pts.size());
+        job.nnode = n;
+        job.lxc = Job::lideq + 6 * n;
+        job.lyc = job.lxc + n;
+        job.lzc = job.lyc + n;
+        job.ltc = job.lzc + n;
+        job.lfree = job.ltc + n;
+        job.lsec = {0, Job::lideq, job.lxc, job.lyc, job.lzc, job.ltc};
+        job.work.clear(1, job.lfree);
+        int k = 0;
+        for (const NodePoint& p : pts) {
+            job.work.real(job.lxc)[k] = p.x;
+            job.work.real(job.lyc)[k] = p.y;
+            job.work.real(job.lzc)[k] = p.z;
+            job.work.real(job.ltc)[k] = p.t;
+            for (int d = 0; d < 3; ++d) ideq(k + 1, d + 1) = 3 * k + d + 1;
+            ++k;
+        }
+        job.neqn = 3 * n;
+    }
+    int& ideq(int node, int dof) { return job.work.ints(Job::lideq)[(dof - 1) * job.nnode + node - 1]; }
+
+    void deck(std::string_view text) { job.deck = io::InUnit::from_text(text); }
+
+    // One element group as the run driver reads it: the control record goes to
+    // unit 1, then the group's routine runs.
+    void group(std::array<int, 14> kgroup) {
+        job.kgroup = kgroup;
+        job.unit(1).write({std::span<const int>(job.kgroup)});
+        elgrup(job, job.kgroup[0]);
+    }
+
+    const std::string& report() const { return job.report.captured(); }
+
+    Job job{2000000};
+
+private:
+    std::string dir_;
+};
+
+// Lines of a captured text.
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t p = 0;
+    while (p < text.size()) {
+        std::size_t e = text.find('\n', p);
+        if (e == std::string::npos) e = text.size();
+        out.emplace_back(text, p, e - p);
+        p = e + 1;
+    }
+    return out;
+}
+
+inline void expect_values(std::span<const double> got, std::initializer_list<double> want, double tol,
+                          const std::string& what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    std::size_t k = 0;
+    for (double w : want) {
+        EXPECT_NEAR(got[k], w, tol) << what << ", value " << k + 1;
+        ++k;
+    }
+}
+
+}  // namespace elsa::test
