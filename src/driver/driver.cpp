@@ -38,6 +38,7 @@ struct DeckPlace {
     const char* what = "TITLE AND CONTROL CARDS";
 };
 
+// The storage capacity has nine digits, so its field is nine columns wide.
 void print_control(Job& job) {
     io::write(job.report,
               "(' ',12A6,/,/,/,' C O N T R O L   I N F O R M A T I O N',/,/,4X,' NUMBER OF NODAL POINTS   =',I5,/,"
@@ -47,7 +48,7 @@ void print_control(Job& job) {
               "4X,'   EQ.4,  DIRECT INTEGRATION',/,4X,' SOLUTION MODE (MODEX)    =',I5,/,4X,'   EQ.0,  EXECUTION',/,"
               "4X,'   EQ.1,  DATA CHECK',/,4X,' NUMBER OF SUBSPACE',/,4X,' ITERATION VECTORS (NAD)  =',I5,/,4X,"
               "' EQUATIONS PER BLOCK      =',I5,/,4X,' TAPE10 SAVE FLAG (N10SV) =',I5,/,4X,"
-              "' STORAGE CAPACITY (MTOT)  =',I8,/)",
+              "' STORAGE CAPACITY (MTOT)  =',I9,/)",
               io::CText{job.title.data(), 8, 12}, job.nnode, job.ngroup, job.nlcase, job.nfreq, job.ndyn, job.modex,
               job.nad, job.neqbin, job.n10sv, static_cast<long long>(job.mtot));
 }
