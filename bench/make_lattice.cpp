@@ -1,0 +1,70 @@
+// Writes a deck of a regular space-truss lattice: NX x NY x NZ nodes on a
+// cubic grid, bars along every grid edge and one diagonal in every grid face,
+// so that every cell is a triangulated (hence rigid) box. The base layer is
+// fixed. Nodes are numbered layer after layer along the long Z direction, so
+// the half bandwidth stays about 3 (NX NY + NX + 1).
+//
+//   make_lattice NX NY NZ [NLCASE] [NEQBIN] > lattice.dat
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: make_lattice NX NY NZ [NLCASE] [NEQBIN]\n");
+        return 1;
+    }
+    const int nx = std::atoi(argv[1]), ny = std::atoi(argv[2]), nz = std::atoi(argv[3]);
+    const int nlcase = argc > 4 ? std::atoi(argv[4]) : 2;
+    const int neqbin = argc > 5 ? std::atoi(argv[5]) : 0;
+    if (nx < 2 || ny < 2 || nz < 2 || nlcase < 1) {
+        std::fprintf(stderr, "make_lattice: NX, NY, NZ must be at least 2 and NLCASE at least 1\n");
+        return 1;
+    }
+    const double a = 1.0;  // grid spacing
+    auto id = [&](int i, int j, int k) { return 1 + i + nx * (j + ny * k); };
+    const int nnode = nx * ny * nz;
+
+    struct Bar {
+        int i, j;
+    };
+    std::vector<Bar> bars;
+    for (int k = 0; k < nz; ++k)
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                const int n = id(i, j, k);
+                if (i + 1 < nx) bars.push_back({n, id(i + 1, j, k)});
+                if (j + 1 < ny) bars.push_back({n, id(i, j + 1, k)});
+                if (k + 1 < nz) bars.push_back({n, id(i, j, k + 1)});
+                if (j + 1 < ny && k + 1 < nz) bars.push_back({n, id(i, j + 1, k + 1)});  // face normal to X
+                if (i + 1 < nx && k + 1 < nz) bars.push_back({n, id(i + 1, j, k + 1)});  // face normal to Y
+                if (i + 1 < nx && j + 1 < ny) bars.push_back({n, id(i + 1, j + 1, k)});  // face normal to Z
+            }
+
+    std::printf("SPACE TRUSS LATTICE %d X %d X %d\n", nx, ny, nz);
+    std::printf("%5d%5d%5d%5d%5d%5d%5d%5d%5d\n", nnode, 1, nlcase, 0, 0, 0, 0, neqbin, 0);
+    for (int k = 0; k < nz; ++k)
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                const int fixed = k == 0 ? 1 : 0;
+                std::printf(" %4d %4d%5d%5d%5d%5d%5d%10.3f%10.3f%10.3f\n", id(i, j, k), fixed, fixed, fixed, 1, 1, 1,
+                            i * a, j * a, k * a);
+            }
+    std::printf("%5d%5d%5d\n", 1, static_cast<int>(bars.size()), 1);
+    std::printf("%5d%10.3E%10.3E%10.3E%10.3E%10.3E\n", 1, 2.0e8, 1.2e-5, 7.85, 1.0e-3, 78.5);
+    std::printf("%10.1f%10.1f%10.1f%10.1f\n", 0.0, 0.0, 0.0, 0.0);
+    std::printf("%10.1f%10.1f%10.1f%10.1f\n", 0.0, 0.0, 0.0, 0.0);
+    std::printf("%10.1f%10.1f%10.1f%10.1f\n", -1.0, 0.0, 0.0, 0.0);  // self-weight along -Z in case A
+    std::printf("%10.1f%10.1f%10.1f%10.1f\n", 0.0, 0.0, 0.0, 0.0);
+    for (std::size_t m = 0; m < bars.size(); ++m)
+        std::printf("%5d%5d%5d%5d%10.1f%5d\n", static_cast<int>(m + 1), bars[m].i, bars[m].j, 1, 0.0, 0);
+    // Lateral loads on the top layer: X in load case 1, Y in load case 2, ...
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i)
+            for (int l = 1; l <= nlcase; ++l)
+                std::printf("%5d%5d%10.3f%10.3f%10.3f\n", id(i, j, nz - 1), l, l % 2 == 1 ? 1.0 : 0.0,
+                            l % 2 == 0 ? 1.0 : 0.0, -0.5 * l);
+    std::printf("\n");
+    for (int l = 1; l <= nlcase; ++l) std::printf("%10.1f\n", l == 1 ? 1.0 : 0.0);
+    return 0;
+}
