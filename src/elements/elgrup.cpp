@@ -32,11 +32,7 @@ constexpr ElementType kTypes[12] = {
     {nullptr, false, "PIPE"},
 };
 
-}  // namespace
-
-void elgrup(Job& job, int itype) {
-    // Codes without an element type (0, negative, above 12) are read as trusses.
-    if (itype < 1 || itype > 12) itype = 1;
+void dispatch(Job& job, int itype) {
     const ElementType& t = kTypes[itype - 1];
     if (t.placeholder) {
         // The group's further cards are not read: such a group has none.
@@ -48,6 +44,29 @@ void elgrup(Job& job, int itype) {
                             ") IS NOT AVAILABLE IN THIS VERSION");
     }
     t.routine(job);
+}
+
+bool in_table(int itype) { return itype >= 1 && itype <= 12; }
+
+}  // namespace
+
+void elgrup(Job& job, int itype) {
+    if (in_table(itype)) {
+        dispatch(job, itype);
+        return;
+    }
+    // Codes without an element type (0, negative, above 12) are read as
+    // trusses. While the card's own code stands in KGROUP(1) the routine must
+    // see a formation code there: a 0 would pass for the stress phase.
+    const int card_code = job.kgroup[0];
+    if (card_code == itype) job.kgroup[0] = 1;
+    dispatch(job, 1);
+    job.kgroup[0] = card_code;
+}
+
+void elgrup_stress(Job& job, int itype) {
+    job.kgroup[0] = 0;
+    dispatch(job, in_table(itype) ? itype : 1);
 }
 
 }  // namespace elsa

@@ -147,9 +147,7 @@ void strrec(Job& job, double* elmult, double* dblk, double* u, int neqblk, int n
         for (int g = 0; g < job.ngroup; ++g) {
             u1.read({std::span<int>(job.kgroup)});
             if (job.n10sv == 1) job.unit(10).write({std::span<const int>(job.kgroup)});
-            const int itype = job.kgroup[0];
-            job.kgroup[0] = 0;
-            elgrup(job, itype);
+            elgrup_stress(job, job.kgroup[0]);
         }
     }
 }

@@ -16,7 +16,15 @@ namespace elsa {
 using ElementRoutine = void (*)(Job&);
 
 // Calls the routine of element type code `itype` (codes outside 1..12 act as 1).
+// A code outside 1..12 that also stands in job.kgroup[0] is a group control
+// card being read: the truss routine then runs its formation phase, even for a
+// code of 0 (KGROUP(1) reads 1 during the call).
 void elgrup(Job& job, int itype);
+
+// Stress phase of a group whose control record carried type code `itype`:
+// sets job.kgroup[0] = 0 and calls the routine of that type (codes outside
+// 1..12 act as 1). STRREC calls it for every group of every batch.
+void elgrup_stress(Job& job, int itype);
 
 // Writes an element's matrices for the assembly (unit 2; in data-check mode the
 // short record on unit 1) and raises MHBAND to the element's half bandwidth,

@@ -105,8 +105,17 @@ protected:
         job.lsec[2] = job.lsec[1] + 4 * kNlcase;
         job.lsec[3] = job.lsec[2] + kNeqblk * kNlcase;
         job.work.clear(1, job.lsec[3] + kNeqn * kNlb);
+        // Words just past U must survive the gathering of the partly filled block.
+        for (int k = 0; k < kNeqblk; ++k) job.work.real(job.lsec[3] + kNeqn * kNlb)[k] = kGuard;
         job.report.clear_captured();
     }
+
+    void expect_guard_intact() {
+        for (int k = 0; k < kNeqblk; ++k)
+            EXPECT_EQ(model.job.work.real(model.job.lsec[3] + kNeqn * kNlb)[k], kGuard) << "word " << k + 1 << " after U";
+    }
+
+    static constexpr double kGuard = -12345.0;
 
     void run() {
         Job& job = model.job;
@@ -167,6 +176,7 @@ TEST_F(StressRecovery, EveryGroupOncePerBatchWithHandValues) {
         EXPECT_NEAR(got[k].force, want[k].force, 1e-9);
     }
     EXPECT_EQ(model.job.unit(10).data_end(), 0);
+    expect_guard_intact();
 }
 
 TEST_F(StressRecovery, Unit10RecordsWhenRequested) {
