@@ -1,5 +1,6 @@
 #include "io/layout.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -290,7 +291,7 @@ void put_int(LineBuf& line, int w, std::int64_t v) {
     justify(line, w, buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
-// Infinity and NaN, as gfortran writes them.
+// Infinity and NaN: "Infinity" when the field has room for it, else "Inf".
 void put_special(LineBuf& line, int w, double v) {
     if (std::isnan(v)) {
         justify(line, w, "NaN", 3);
@@ -389,11 +390,12 @@ void put_f(LineBuf& line, int w, int d, int k, double v) {
             while (i + 1 < frac_start && digits[i] == '0') ++i;  // strip leading zeros
             for (; i < frac_start; ++i) buf[o++] = i < nd ? digits[i] : '0';
         }
+        const std::size_t dot = o;
         buf[o++] = '.';
         for (int z = intlen; z < 0 && o < sizeof buf; ++z) buf[o++] = '0';
         for (i = frac_start; i < nd; ++i) buf[o++] = digits[i];
         // Exactly d decimals.
-        const std::size_t want = static_cast<std::size_t>(std::strchr(buf, '.') - buf) + 1 + static_cast<std::size_t>(d);
+        const std::size_t want = dot + 1 + static_cast<std::size_t>(d);
         if (o > want) o = want;
         while (o < want) buf[o++] = '0';
         if (d == 0) --o;  // the '.' is added below
@@ -606,38 +608,36 @@ void put_free_real(LineBuf& line, double v) {
     int e = 0;
     std::from_chars(p + 2, r.ptr, e);
     if (p[1] == '-') e = -e;
-    char out[96];
-    std::size_t o = 0;
+    const std::string_view dig(digits, nd);
     if (e >= -3 && e < 8) {
         if (e < 0) {
-            out[o++] = '0';
-            out[o++] = '.';
-            for (int z = -1; z > e; --z) out[o++] = '0';
-            for (std::size_t i = 0; i < nd; ++i) out[o++] = digits[i];
+            line.append("0.", 2);
+            line.fill('0', static_cast<std::size_t>(-e - 1));
+            line.append(dig.data(), dig.size());
         } else {
-            const auto ie = static_cast<std::size_t>(e);
-            for (std::size_t i = 0; i <= ie; ++i) out[o++] = i < nd ? digits[i] : '0';
-            out[o++] = '.';
-            if (nd > ie + 1)
-                for (std::size_t i = ie + 1; i < nd; ++i) out[o++] = digits[i];
-            else
-                out[o++] = '0';
+            const auto ie = static_cast<std::size_t>(e) + 1;  // integer digits
+            const std::string_view ip = dig.substr(0, ie), fp = dig.substr(std::min(ie, nd));
+            line.append(ip.data(), ip.size());
+            line.fill('0', ie - ip.size());
+            line.append(".", 1);
+            if (fp.empty()) line.append("0", 1);
+            else line.append(fp.data(), fp.size());
         }
-    } else {
-        out[o++] = digits[0];
-        out[o++] = '.';
-        if (nd > 1)
-            for (std::size_t i = 1; i < nd; ++i) out[o++] = digits[i];
-        else
-            out[o++] = '0';
-        out[o++] = 'E';
-        out[o++] = e < 0 ? '-' : '+';
-        const int ae = e < 0 ? -e : e;
-        if (ae >= 100) out[o++] = static_cast<char>('0' + ae / 100);
-        out[o++] = static_cast<char>('0' + ae / 10 % 10);
-        out[o++] = static_cast<char>('0' + ae % 10);
+        return;
     }
-    line.append(out, o);
+    line.append(dig.data(), 1);
+    line.append(".", 1);
+    if (nd > 1) line.append(dig.data() + 1, nd - 1);
+    else line.append("0", 1);
+    char ex[8];
+    std::size_t o = 0;
+    ex[o++] = 'E';
+    ex[o++] = e < 0 ? '-' : '+';
+    const int ae = e < 0 ? -e : e;
+    if (ae >= 100) ex[o++] = static_cast<char>('0' + ae / 100);
+    ex[o++] = static_cast<char>('0' + ae / 10 % 10);
+    ex[o++] = static_cast<char>('0' + ae % 10);
+    line.append(ex, o);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // Hand-worked cases of the layout engine: the behaviour the deck and report
-// depend on, including the places where it departs from what a Fortran
-// runtime would do.
+// depend on, including the places where it departs from what gfortran does.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -62,7 +61,7 @@ TEST(LayoutWrite, HandTable) {
         {io::format("(I3,/)", 1), "  1\n", "layout ending in / writes one more empty line"},
         {io::format("(/)"), "\n", "(/) writes two empty lines"},
         {io::format("(' ',3X,'X')"), "    X", "no items: literals and X only"},
-        // A Fortran runtime leaves trailing X columns unwritten; here nX always
+        // gfortran leaves trailing X columns unwritten; here nX always
         // writes n blanks.
         {io::format("(I3,2X)", 7), "  7  ", "trailing X writes blanks"},
         {io::format("('H',2(I2,'.'))", 1, 2, 3, 4, 5), "H 1. 2.\n 3. 4.\n 5.",
@@ -160,7 +159,7 @@ TEST(LayoutRead, NumericFields) {
         {"(I5)", "  -3", -3, "sign"},
         {"(5X,I5)", "99999   42", 42, "X skips columns"},
         {"(I2)", "12345", 12, "field ends at its width"},
-        {"(I5)", "  -  ", 0, "a lone sign reads zero (lenient; a Fortran runtime rejects it)"},
+        {"(I5)", "  -  ", 0, "a lone sign reads zero (lenient; gfortran rejects it)"},
     };
     for (const auto& c : ints) EXPECT_EQ(read_int(c.fmt, c.card), c.want) << c.what;
 
@@ -176,7 +175,7 @@ TEST(LayoutRead, NumericFields) {
         {"(F10.0)", "-3", -3.0, "negative"},
         {"(E10.3)", "12345", 12.345, "E input as F"},
         // With an exponent and no point the digits are taken as they stand;
-        // a Fortran runtime would still apply the implied decimals (10.0 and
+        // gfortran would still apply the implied decimals (10.0 and
         // 12345.0 here).
         {"(F10.2)", "1E3", 1000.0, "exponent without point ignores d"},
         {"(F10.2)", "12345E2", 1234500.0, "exponent without point ignores d"},

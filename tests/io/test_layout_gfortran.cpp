@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "io/layout.h"
@@ -30,6 +32,13 @@ namespace io = elsa::io;
 namespace fs = std::filesystem;
 
 namespace {
+
+template <class... A>
+std::string cat(const A&... a) {
+    std::ostringstream s;
+    (s << ... << a);
+    return s.str();
+}
 
 bool have_gfortran() { return std::system("gfortran --version >/dev/null 2>&1") == 0; }
 
@@ -54,8 +63,8 @@ std::map<int, std::vector<std::string>> run_fortran(const std::string& src, cons
     TempDir dir(tag);
     const fs::path f90 = dir.path() / "cmp.f90", exe = dir.path() / "cmp", out = dir.path() / "out.txt";
     std::ofstream(f90) << src;
-    const std::string compile = "gfortran -ffree-line-length-none -o '" + exe.string() + "' '" + f90.string() + "' 2>'" +
-                                (dir.path() / "cc.txt").string() + "'";
+    const std::string compile =
+        cat("gfortran -ffree-line-length-none -o '", exe.string(), "' '", f90.string(), "' 2>'", (dir.path() / "cc.txt").string(), "'");
     if (std::system(compile.c_str()) != 0) {
         std::ifstream cc(dir.path() / "cc.txt");
         std::stringstream ss;
@@ -63,7 +72,7 @@ std::map<int, std::vector<std::string>> run_fortran(const std::string& src, cons
         ADD_FAILURE() << "gfortran failed:\n" << ss.str();
         return {};
     }
-    const std::string run = "'" + exe.string() + "' >'" + out.string() + "'";
+    const std::string run = cat("'", exe.string(), "' >'", out.string(), "'");
     EXPECT_EQ(std::system(run.c_str()), 0);
     std::map<int, std::vector<std::string>> cases;
     std::ifstream in(out);
@@ -203,7 +212,7 @@ TEST(LayoutGfortran, WritesLikeFortran) {
     for (const char* f : {"(I5)", "(I6)", "(I8)", "(I3)", "(I12)", "(10I5)"}) cases.push_back({f, {AllI()}});
     cases.push_back({"(' ',I6,I8,6E14.5,/,(7X,I8,6E14.5))", {I(12), I(345), R(0, 6), I(7), R(6, 6), I(8), R(12, 3)}});
     cases.push_back({"(/,/,' EQUATION NUMBERS',/,'    N    X    Y    Z   XX   YY   ZZ',/,(7I5))", {AllI()}});
-    cases.push_back({"(' ',12A6)", {T({"ELASTI  ", "C FRAM  ", "E TES  ", "T CASE  ", "NUMBER  ", " 1     ", "        ",
+    cases.push_back({"(' ',12A6)", {T({"ELASTI  ", "C FRAM  ", "E TEST  ", " CASE   ", "NUMBER  ", " 1      ", "        ",
                                        "        ", "        ", "        ", "        ", "        "})}});
     cases.push_back({"(A1,A10,A3,A,A8)", {T({"C       ", "WORDWORD", "XYZ12345", "AB'CD   ", "FULLSLOT"})}});
     cases.push_back({"(' TIME',9X,1P,8E12.3)", {R(100, 10)}});
@@ -216,7 +225,7 @@ TEST(LayoutGfortran, WritesLikeFortran) {
     cases.push_back({"(' IT''S',I3)", {I(9)}});
     cases.push_back({"(I3,/,/,I3)", {I(1), I(2)}});
     cases.push_back({"(/,/' TEXT'/)", {}});
-    cases.push_back({"(I8,12X,I3,1P,2E14.4,7X,'NA')", {I(100), I(3), R(40, 4)}});
+    cases.push_back({"(I8,12X,I3,1P,2E14.4,7X,'NA')", {I(100), I(3), R(40, 2), I(101), I(4), R(42, 2)}});
     cases.push_back({"(F12.5,2X,1P,8E12.3)", {R(50, 9)}});
 
     // Fortran side.
@@ -267,7 +276,10 @@ TEST(LayoutGfortran, WritesLikeFortran) {
             case WItem::AllInts: items.emplace_back(iv); break;
             case WItem::Texts: {
                 std::string all;
-                for (const auto& t : it.texts) all += t;
+                for (const auto& t : it.texts) {
+                    ASSERT_EQ(t.size(), it.texts[0].size()) << "slots of one item have one length";
+                    all += t;
+                }
                 joined.push_back(std::move(all));
                 items.emplace_back(io::CText{joined.back().data(), static_cast<int>(it.texts[0].size()),
                                              static_cast<int>(it.texts.size())});
@@ -340,7 +352,7 @@ std::vector<std::string> read_ours(const RCase& c) {
                 std::snprintf(buf, sizeof buf, "%016llX", static_cast<unsigned long long>(bits(reals[ri][uk])));
                 out.emplace_back(buf);
             } else {
-                out.push_back("[" + texts[ti].substr(uk * static_cast<std::size_t>(it.len), static_cast<std::size_t>(it.len)) + "]");
+                out.push_back(cat("[", std::string_view(texts[ti]).substr(uk * static_cast<std::size_t>(it.len), static_cast<std::size_t>(it.len)), "]"));
             }
         }
         if (it.kind == 'i') ++ii;
@@ -377,13 +389,20 @@ TEST(LayoutGfortran, ReadsLikeFortran) {
         "   7.", "0.000000000000000000001234", "99999999999999999999.5",
     };
     std::vector<RCase> cases;
-    for (const char* f : {"(I5)", "(I10)", "(F10.2)", "(F10.0)", "(F30.0)", "(E30.3)", "(1P,F10.2)", "(2X,F8.1)"}) {
-        const bool is_int = f[1] == 'I';
-        const bool implied = std::string(f).find(".0)") == std::string::npos && !is_int;
+    struct Single {
+        const char* fmt;
+        std::size_t skip;  // columns before the field
+        bool implied;      // F/E field with implied decimals (d > 0)
+    };
+    for (const Single f : {Single{"(I5)", 0, false}, Single{"(I10)", 0, false}, Single{"(F10.2)", 0, true},
+                           Single{"(F10.0)", 0, false}, Single{"(F30.0)", 0, false}, Single{"(E30.3)", 0, true},
+                           Single{"(1P,F10.2)", 0, true}, Single{"(2X,F8.1)", 2, true}}) {
+        const bool is_int = f.fmt[1] == 'I';
         for (const auto& card : cards) {
-            if (implied && exponent_without_point(card)) continue;  // rules differ, see the top of the file
+            const std::string field = card.substr(std::min(f.skip, card.size()));
+            if (f.implied && exponent_without_point(field)) continue;  // rules differ, see the top of the file
             if (is_int && lone_sign(card)) continue;
-            cases.push_back({f, {{is_int ? 'i' : 'r', 1}}, {card}});
+            cases.push_back({f.fmt, {{is_int ? 'i' : 'r', 1}}, {card}});
         }
     }
     // Several items, cards, reversion and character slots.
@@ -410,26 +429,28 @@ TEST(LayoutGfortran, ReadsLikeFortran) {
         for (std::size_t k = 0; k < rc.cards.size(); ++k) src << "  cards(" << k + 1 << ") = " << fortran_quote(rc.cards[k]) << "\n";
         src << "  read(cards(1:" << rc.cards.size() << "), \"" << rc.fmt << "\", iostat=ios)";
         // Elements of each array come one after another, as on our side.
+        struct Section {
+            std::string arr;
+            int a, b;
+        };
         std::map<std::string, int> next;
         const char* sep = " ";
-        std::vector<std::string> names;
+        std::vector<Section> secs;
         for (const RItem& it : rc.items) {
-            const std::string arr = it.kind == 'i' ? "ia" : it.kind == 'r' ? "ra" : "t" + std::to_string(it.len);
-            const int a = next[arr] + 1, b = next[arr] + it.count;
-            next[arr] = b;
-            names.push_back(arr + "(" + std::to_string(a) + ":" + std::to_string(b) + ")");
-            src << sep << names.back();
+            const std::string arr = it.kind == 'i' ? std::string("ia") : it.kind == 'r' ? std::string("ra") : cat("t", it.len);
+            secs.push_back({arr, next[arr] + 1, next[arr] + it.count});
+            next[arr] = secs.back().b;
+            src << sep << arr << "(" << secs.back().a << ":" << secs.back().b << ")";
             sep = ", ";
         }
         src << "\n  write(*,'(A)') '@@ " << c << "'\n"
             << "  if (ios > 0) then\n    write(*,'(A)') 'ERR'\n  else if (ios < 0) then\n    write(*,'(A)') 'END'\n  else\n";
         for (std::size_t k = 0; k < rc.items.size(); ++k) {
             const char kind = rc.items[k].kind;
-            if (kind == 'i') src << "    write(*,'(I12)') " << names[k] << "\n";
-            else if (kind == 'r') src << "    write(*,'(Z16.16)') " << names[k] << "\n";
-            else src << "    write(*,'(3A)') ('[', " << names[k].substr(0, names[k].find('(')) << "(i), ']', i = "
-                     << names[k].substr(names[k].find('(') + 1, names[k].find(':') - names[k].find('(') - 1) << ", "
-                     << names[k].substr(names[k].find(':') + 1, names[k].find(')') - names[k].find(':') - 1) << ")\n";
+            const Section& sc = secs[k];
+            if (kind == 'i') src << "    write(*,'(I12)') ia(" << sc.a << ":" << sc.b << ")\n";
+            else if (kind == 'r') src << "    write(*,'(Z16.16)') ra(" << sc.a << ":" << sc.b << ")\n";
+            else src << "    write(*,'(3A)') ('[', " << sc.arr << "(i), ']', i = " << sc.a << ", " << sc.b << ")\n";
         }
         src << "  end if\n";
     }
@@ -440,7 +461,7 @@ TEST(LayoutGfortran, ReadsLikeFortran) {
         const auto ours = read_ours(cases[c]);
         const auto& theirs = ref[static_cast<int>(c)];
         std::string deck;
-        for (const auto& card : cases[c].cards) deck += "[" + card + "]";
+        for (const auto& card : cases[c].cards) deck += cat("[", card, "]");
         ASSERT_EQ(ours.size(), theirs.size()) << cases[c].fmt << " " << deck << (ours.empty() ? "" : " ours: " + ours[0]);
         for (std::size_t k = 0; k < ours.size(); ++k) EXPECT_EQ(ours[k], theirs[k]) << cases[c].fmt << " " << deck << " item " << k + 1;
     }
