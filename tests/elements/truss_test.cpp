@@ -270,6 +270,30 @@ TEST(Truss, MemberGeneration) {
     }
 }
 
+TEST(Truss, TypeTablesMustFitTheWorkArray) {
+    // Two types need LFREE + 10 words by the storage rule: at that capacity
+    // the group is read; one word less stops with an excess of 1.
+    for (const int spare : {0, -1}) {
+        SCOPED_TRACE(spare);
+        ElementModel model;
+        six_nodes(model);
+        model.deck(std::string(kTwoTypes) + "    1    1    2    1\n");
+        model.job.mtot = model.job.lfree + 10 + spare;
+        if (spare == 0) {
+            model.group({1, 1, 2});
+            EXPECT_TRUE(has_line(model.report(), "     1     1     2     1      0.00      6")) << model.report();
+            continue;
+        }
+        try {
+            model.group({1, 1, 2});
+            ADD_FAILURE() << "no stop";
+        } catch (const RunStop& stop) {
+            EXPECT_EQ(stop.status, 0);
+        }
+        EXPECT_TRUE(has_line(model.report(), " STORAGE EXCEEDED BY     1")) << model.report();
+    }
+}
+
 struct DeckErrorCase {
     const char* name;
     int numel, numtyp;
