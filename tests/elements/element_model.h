@@ -17,7 +17,7 @@
 #include "driver/job.h"
 #include "elements/framework.h"
 
-namespace elsa::test {
+namespace elsa::elem_test {
 
 struct NodePoint {
     double x, y, z, t;
@@ -109,4 +109,4 @@ inline void expect_values(std::span<const double> got, std::initializer_list<dou
     }
 }
 
-}  // namespace elsa::test
+}  // namespace elsa::elem_test

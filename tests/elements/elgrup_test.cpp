@@ -5,7 +5,7 @@
 
 #include "element_model.h"
 
-namespace elsa::test {
+namespace elsa::elem_test {
 namespace {
 
 // A one-member truss group: one type card, four blank multiplier cards, one member.
@@ -68,4 +68,4 @@ TEST(Elgrup, TypesNotInThisBuildStopWithTheirName) {
 }
 
 }  // namespace
-}  // namespace elsa::test
+}  // namespace elsa::elem_test

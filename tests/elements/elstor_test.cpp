@@ -5,7 +5,7 @@
 
 #include "element_model.h"
 
-namespace elsa::test {
+namespace elsa::elem_test {
 namespace {
 
 struct BandCase {
@@ -94,4 +94,4 @@ TEST(Elstor, DataCheckWritesOnlyTheShortRecord) {
 }
 
 }  // namespace
-}  // namespace elsa::test
+}  // namespace elsa::elem_test

@@ -10,7 +10,7 @@
 
 #include "element_model.h"
 
-namespace elsa::test {
+namespace elsa::elem_test {
 namespace {
 
 // Group 1 (type code 1): members 1-2 along +X (L 4) and 1-3 to (2,3,6) (L 7),
@@ -219,4 +219,4 @@ TEST_F(StressRecovery, Unit10RecordsWhenRequested) {
 }
 
 }  // namespace
-}  // namespace elsa::test
+}  // namespace elsa::elem_test

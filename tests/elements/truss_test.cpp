@@ -10,7 +10,7 @@
 
 #include "element_model.h"
 
-namespace elsa::test {
+namespace elsa::elem_test {
 namespace {
 
 // Type 1: E 100, ALPHA 0.001, DEN 3, AREA 2, WT 5. Case A: self-weight along -Z;
@@ -342,4 +342,4 @@ TEST(Truss, DeckErrorsStopBeforeTheTablesAreOverrun) {
 }
 
 }  // namespace
-}  // namespace elsa::test
+}  // namespace elsa::elem_test
