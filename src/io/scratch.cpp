@@ -32,7 +32,6 @@ void ScratchUnit::open(int unit_no, const std::string& path) {
     wbuf_.clear();
     wbuf_.reserve(kBuffer);
     wstart_ = 0;
-    rbuf_.resize(kBuffer);
     rstart_ = 0;
     rlen_ = 0;
 }
@@ -92,12 +91,13 @@ void ScratchUnit::raw_read(Len off, void* dst, std::size_t n) {
         return;
     }
     if (off < rstart_ || off + static_cast<Len>(n) > rstart_ + static_cast<Len>(rlen_)) {
+        if (!rbuf_) rbuf_.reset(new char[kBuffer]);
         std::size_t want = kBuffer;
         if (end_ - off < static_cast<Len>(want)) want = static_cast<std::size_t>(end_ - off);
         if (want < n) want = n;
         std::size_t got = 0;
         while (got < want) {
-            ssize_t k = ::pread(fd_, rbuf_.data() + got, want - got, off + static_cast<Len>(got));
+            ssize_t k = ::pread(fd_, rbuf_.get() + got, want - got, off + static_cast<Len>(got));
             if (k < 0 && errno == EINTR) continue;
             if (k <= 0) break;
             got += static_cast<std::size_t>(k);
@@ -106,7 +106,7 @@ void ScratchUnit::raw_read(Len off, void* dst, std::size_t n) {
         rstart_ = off;
         rlen_ = got;
     }
-    std::memcpy(d, rbuf_.data() + (off - rstart_), n);
+    std::memcpy(d, rbuf_.get() + (off - rstart_), n);
 }
 
 void ScratchUnit::write_items(std::span<const WItem> items) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -103,7 +104,7 @@ private:
     std::vector<char> wbuf_;
     std::int64_t wstart_ = 0;
     // read buffer: bytes of the file from rstart_
-    std::vector<char> rbuf_;
+    std::unique_ptr<char[]> rbuf_;  // allocated on the first buffered read
     std::int64_t rstart_ = 0;
     std::size_t rlen_ = 0;
 };

@@ -75,7 +75,7 @@ TEST(Run, DataCheckPrintsControlNodesAndEquationsExactly) {
     ASSERT_EQ(r.status, 0) << r.console << r.report;
 
     const std::vector<std::string> control = {
-        " " + pad("NODES ONLY", 72),
+        pad(" NODES ONLY", 73),
         "",
         "",
         " C O N T R O L   I N F O R M A T I O N",
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "LOAD CASE 2 ON THE NODAL LOAD CARD AT LINE 4 IS ABOVE THE NUMBER OF LOAD CASES (1)", false},
         StopCase{"NoStiffness", "T\n    1    0    1\n" + kNode1 + "\n\n", 0,
                  " STRUCTURE WITH NO DEGREES OF FREEDOM  CHECK DATA  ", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(Run, MissingFilesGiveAClearMessageAndStatus1) {
     TempDir dir;
@@ -249,7 +249,7 @@ TEST(Run, ConsoleDialogueTakesPipedAnswers) {
     // The first column of a console line is spacing control and is not shown.
     EXPECT_NE(console.find("\n* ENTER INPUT FILE NAME *\n"), std::string::npos) << console;
     EXPECT_NE(console.find("\n* ENTER OUTPUT FILE NAME *\n"), std::string::npos);
-    EXPECT_NE(console.find("\n" + std::string(14, ' ') + "STRUCTURAL ANALYSIS IS IN PROGRESS"), std::string::npos);
+    EXPECT_NE(console.find("\n              STRUCTURAL ANALYSIS IS IN PROGRESS"), std::string::npos);
     const std::string report = elsa::test::read_file(dir / "rep.txt");
     EXPECT_EQ(report.rfind(" INPUT FILE: deck.dat", 0), 0u);
     EXPECT_NE(report.find(" GENERATED NODAL DATA"), std::string::npos);
