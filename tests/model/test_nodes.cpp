@@ -104,7 +104,8 @@ TEST(Nodes, MasterNodeCodesMoveWithGeneration) {
     EXPECT_EQ(r.eq(1, 1), -5);
     EXPECT_EQ(r.eq(3, 1), -7);
     EXPECT_EQ(r.eq(5, 1), -9);
-    EXPECT_EQ(r.neqn, 0);
+    EXPECT_EQ(r.eq(3, 2), 0);
+    EXPECT_EQ(r.neqn, 18);  // only the six free directions of each of nodes 2, 4 and 6, which no card gives
 }
 
 TEST(Nodes, CylindricalInput) {

@@ -92,28 +92,29 @@ TEST(TrussStatic, ThreeBarTrussMatchesHandCalculation) {
         // self-weight 2000 x 0.001 x (2.5 + 2.5) = 10 at node 3: the same as case 1
         {4, 8.0 * (20.0 / 3) / 2e5, 4.0 * (20.0 / 3) / 2e5, -10.5 * 10 / 2e5, 20.0 / 3, -25.0 / 3, -25.0 / 3},
     };
-    auto near = [](double got, double want) { EXPECT_NEAR(got, want, 1e-5 * std::max(1.0, std::fabs(want)) + 1e-5 * std::fabs(want)); };
+    // E14.5 keeps five significant digits, F15.3 three decimals.
+    auto near_e = [](double got, double want) { EXPECT_NEAR(got, want, 5e-5 * std::fabs(want)); };
     for (const Case& c : cases) {
         SCOPED_TRACE("load case " + std::to_string(c.lc));
         const Disp& n1 = d.at({1, c.lc});
         const Disp& n2 = d.at({2, c.lc});
         const Disp& n3 = d.at({3, c.lc});
         for (int k = 0; k < 6; ++k) EXPECT_EQ(n1.v[k], 0.0);
-        EXPECT_NEAR(n2.v[0], c.u2x, 1e-5 * std::fabs(c.u2x));
+        near_e(n2.v[0], c.u2x);
         EXPECT_EQ(n2.v[1], 0.0);
-        EXPECT_NEAR(n3.v[0], c.u3x, 1e-5 * std::fabs(c.u3x));
-        EXPECT_NEAR(n3.v[1], c.u3y, 1e-5 * std::fabs(c.u3y));
+        near_e(n3.v[0], c.u3x);
+        near_e(n3.v[1], c.u3y);
         const double n[3] = {c.n1, c.n2, c.n3};
         for (int m = 1; m <= 3; ++m) {
             const auto [stress, force] = f.at({m, c.lc});
-            near(force, n[m - 1]);
+            EXPECT_NEAR(force, n[m - 1], 5.1e-4);
             EXPECT_NEAR(stress, n[m - 1] / 0.001, 1e-4 + 1e-6 * std::fabs(n[m - 1] / 0.001));
         }
     }
     // Nodes are printed from the highest number down; three load cases per node.
     EXPECT_NE(r.report.find(
-                  "      3       1  0.13333E-03 -0.52500E-03  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00\n"
-                  "               2  0.17719E-03 -0.80000E-04  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00\n"),
+                  "      3       1   0.13333E-03  -0.52500E-03   0.00000E+00   0.00000E+00   0.00000E+00   0.00000E+00\n"
+                  "              2   0.17719E-03  -0.80000E-04   0.00000E+00   0.00000E+00   0.00000E+00   0.00000E+00\n"),
               std::string::npos)
         << r.report;
     EXPECT_NE(r.report.find("\n       1       1     6666.66667          6.667\n"), std::string::npos);
@@ -196,6 +197,9 @@ TEST(TrussStatic, ManyBlocksGiveTheSameAnswersAsOne) {
     EXPECT_NE(one.report.find("  NUMBER OF BLOCKS               =    1"), std::string::npos);
     const auto ref = displacements(one.report);
     const auto ref_f = member_forces(one.report);
+    double largest = 0.0;  // values at roundoff level (true zeros) differ from run to run
+    for (const auto& [key, v] : ref)
+        for (double x : v.v) largest = std::max(largest, std::fabs(x));
     ASSERT_EQ(ref.size(), 2u * 2 * (panels + 1));
     // NEQBIN 2 and 3 give blocks that couple to several following blocks (the
     // half bandwidth is 6); 7 gives one coupled block; 20 an uneven last block.
@@ -211,7 +215,12 @@ TEST(TrussStatic, ManyBlocksGiveTheSameAnswersAsOne) {
         const auto got = displacements(r.report);
         ASSERT_EQ(got.size(), ref.size());
         for (const auto& [key, v] : ref)
-            for (int k = 0; k < 6; ++k) EXPECT_NEAR(got.at(key).v[k], v.v[k], 1e-9 + 1e-5 * std::fabs(v.v[k]));
+            for (int k = 0; k < 6; ++k) {
+                // one unit in the fifth significant digit: the printed values may round apart
+                const double a = std::fabs(v.v[k]);
+                const double unit = a > 0 ? std::pow(10.0, std::floor(std::log10(a)) - 4) : 1e-12;
+                EXPECT_NEAR(got.at(key).v[k], v.v[k], std::max(1.01 * unit, 1e-12 * largest));
+            }
         const auto gf = member_forces(r.report);
         ASSERT_EQ(gf.size(), ref_f.size());
         for (const auto& [key, v] : ref_f) EXPECT_NEAR(gf.at(key).second, v.second, 2e-3);
@@ -227,14 +236,16 @@ TEST(TrussStatic, DataCheckPrintsTheDataAndSolvesNothing) {
     EXPECT_NE(r.report.find("     SOLUTION MODE (MODEX)    =    1"), std::string::npos);
     EXPECT_NE(r.report.find(" NUMBER OF TRUSS MEMBERS=    3"), std::string::npos);
     EXPECT_NE(r.report.find("     N     I     J  TYPE      TEMP   BAND "), std::string::npos);
-    EXPECT_NE(r.report.find(" STRUCTURE          ELEMENT    LOAD    MULTIPLIERS"), std::string::npos);
+    EXPECT_NE(r.report.find(" STRUCTURE             ELEMENT    LOAD    MULTIPLIERS"), std::string::npos);
     EXPECT_EQ(r.report.find("N O D E   D I S P L A C E M E N T S"), std::string::npos);
     EXPECT_EQ(r.report.find("TRUSS MEMBER ACTIONS"), std::string::npos);
 }
 
 TEST(TrussStatic, TwoProblemsInOneDeck) {
     TempDir dir;
-    const auto r = run_elsa(dir, example("three_bar_truss.dat") + pratt_deck(2, 0, "SECOND PROBLEM"));
+    std::string first = example("three_bar_truss.dat");
+    first.pop_back();  // the example ends with a blank card, which would end the run
+    const auto r = run_elsa(dir, first + pratt_deck(2, 0, "SECOND PROBLEM"));
     ASSERT_EQ(r.status, 0) << r.report;
     EXPECT_NEAR(displacements(r.report, 1).at({3, 1}).v[1], -5.25e-4, 1e-9);
     EXPECT_NEAR(member_forces(r.report, 2).at({7, 1}).second, 5.0, 1e-3);
