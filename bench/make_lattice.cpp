@@ -4,19 +4,26 @@
 // fixed. Nodes are numbered layer after layer along the long Z direction, so
 // the half bandwidth stays about 3 (NX NY + NX + 1).
 //
-//   make_lattice NX NY NZ [NLCASE] [NEQBIN] > lattice.dat
+// Node numbers have four columns on the nodal point card, so a deck holds at
+// most 9999 nodes: about 30 000 translational equations. With ROT = 1 the
+// rotations stay free as well; trusses give them no stiffness and the assembly
+// holds each with a large diagonal, but they are equations all the same, which
+// gives a deck of about 50 000 equations (9 x 9 x 103) with twice the band.
+//
+//   make_lattice NX NY NZ [NLCASE] [NEQBIN] [ROT] > lattice.dat
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: make_lattice NX NY NZ [NLCASE] [NEQBIN]\n");
+        std::fprintf(stderr, "usage: make_lattice NX NY NZ [NLCASE] [NEQBIN] [ROT]\n");
         return 1;
     }
     const int nx = std::atoi(argv[1]), ny = std::atoi(argv[2]), nz = std::atoi(argv[3]);
     const int nlcase = argc > 4 ? std::atoi(argv[4]) : 2;
     const int neqbin = argc > 5 ? std::atoi(argv[5]) : 0;
+    const int rot = argc > 6 ? std::atoi(argv[6]) : 0;
     if (nx < 2 || ny < 2 || nz < 2 || nlcase < 1) {
         std::fprintf(stderr, "make_lattice: NX, NY, NZ must be at least 2 and NLCASE at least 1\n");
         return 1;
@@ -24,6 +31,10 @@ int main(int argc, char** argv) {
     const double a = 1.0;  // grid spacing
     auto id = [&](int i, int j, int k) { return 1 + i + nx * (j + ny * k); };
     const int nnode = nx * ny * nz;
+    if (nnode > 9999) {
+        std::fprintf(stderr, "make_lattice: %d nodes; a deck holds at most 9999\n", nnode);
+        return 1;
+    }
 
     struct Bar {
         int i, j;
@@ -47,7 +58,8 @@ int main(int argc, char** argv) {
         for (int j = 0; j < ny; ++j)
             for (int i = 0; i < nx; ++i) {
                 const int fixed = k == 0 ? 1 : 0;
-                std::printf(" %4d %4d%5d%5d%5d%5d%5d%10.3f%10.3f%10.3f\n", id(i, j, k), fixed, fixed, fixed, 1, 1, 1,
+                const int r = (rot && k > 0) ? 0 : 1;
+                std::printf(" %4d %4d%5d%5d%5d%5d%5d%10.3f%10.3f%10.3f\n", id(i, j, k), fixed, fixed, fixed, r, r, r,
                             i * a, j * a, k * a);
             }
     std::printf("%5d%5d%5d\n", 1, static_cast<int>(bars.size()), 1);
