@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <random>
 #include <span>
 #include <string>
@@ -181,6 +182,8 @@ struct BandCase {
     double surplus;  // diagonal of the rows beyond NEQN
 };
 
+void PrintTo(const BandCase& c, std::ostream* os) { *os << c.name; }
+
 class BlksolBand : public ::testing::TestWithParam<BandCase> {};
 
 TEST_P(BlksolBand, MatchesDenseElimination) {
@@ -205,6 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BandCase{"DiagonalMatrix", 7, 1, 2, 2, false, 1e20},
                       BandCase{"WideSkylineBand", 90, 23, 17, 2, true, 1e20},
                       BandCase{"WideBandSmallBlocks", 75, 21, 6, 1, true, 1e20},
+                      BandCase{"LongSkylineOneBlock", 300, 41, 300, 2, true, 1e20},
+                      BandCase{"LongSkylineManyBlocks", 300, 41, 37, 2, true, 1e20},
                       BandCase{"ZeroDiagonalOnRowsBeyondNeqn", 23, 4, 5, 1, false, 0.0}),
     [](const ::testing::TestParamInfo<BandCase>& i) { return std::string(i.param.name); });
 
@@ -309,6 +314,8 @@ struct SingleCase {
     double stiffness;
     const char* report;
 };
+
+void PrintTo(const SingleCase& c, std::ostream* os) { *os << c.name; }
 
 class BlksolSingle : public ::testing::TestWithParam<SingleCase> {};
 

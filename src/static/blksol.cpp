@@ -1,0 +1,167 @@
+#include "static/blksol.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "io/layout.h"
+#include "static/band_kernel.h"
+
+namespace elsa {
+
+namespace {
+
+constexpr std::string_view kNegativeDiagonal =
+    "(/,' WARNING ***  NEGATIVE DIAGONAL ENCOUNTERED DURING',' EQUATION SOLUTION',/,13X,"
+    "' EQUATION NUMBER =',I6,5X,'VALUE =',E20.8)";
+constexpr std::string_view kZeroDiagonal =
+    "(/,/,'   STOP  ***  ZERO DIAGONAL ENCOUNTERED DURING',' EQUATION SOLUTION',/,13X,"
+    "' EQUATION NUMBER =',I6)";
+
+void warn_negative(Job& job, int eq, double value) { io::write(job.report, kNegativeDiagonal, eq, value); }
+
+[[noreturn]] void stop_zero(Job& job, int eq) {
+    io::write(job.report, kZeroDiagonal, eq);
+    stop_run(job);
+}
+
+// Reports the negative and zero pivots of the block that follows equation
+// e0. Returns the number of its columns whose reduction is complete: all of
+// them, or up to the zero pivot on a row beyond NEQN that ended the block.
+int report_pivots(Job& job, const band::PivotLog& log, int e0, int neqn, int ncolb) {
+    for (const band::NegativePivot& p : log.negatives) warn_negative(job, e0 + p.row + 1, p.value);
+    if (log.zero_row < 0) return ncolb;
+    const int eq = e0 + log.zero_row + 1;
+    if (eq <= neqn) stop_zero(job, eq);
+    return log.zero_row + 1;
+}
+
+std::span<double> words(double* p, std::int64_t n) { return {p, static_cast<std::size_t>(n)}; }
+std::span<int> ints(int* p, int n) { return {p, static_cast<std::size_t>(n)}; }
+
+}  // namespace
+
+void blksol(Job& job, double* ablk, double* bblk, int* ltop, int neqn, int mhband, int nlcase, int nblks,
+            int neqblk, std::int64_t nta, int ncolb, io::ScratchUnit& kin, io::ScratchUnit& fac,
+            io::ScratchUnit& w1, io::ScratchUnit& w2) {
+    const band::BlockShape shape{neqblk, mhband};
+    const int n = neqblk;
+    const std::int64_t nband = shape.band_words();
+    kin.rewind();
+    fac.rewind();
+    w1.rewind();
+    w2.rewind();
+
+    if (neqn < 2) {
+        // One equation: u = r / k for every load case.
+        kin.read({words(ablk, nta)});
+        band::column_tops(ablk, shape, ltop);
+        fac.write({words(ablk, nta), ints(ltop, ncolb)});
+        const double d = ablk[0];
+        if (d < 0.0) warn_negative(job, 1, d);
+        if (d == 0.0) stop_zero(job, 1);
+        double* load = ablk + nband;
+        for (int l = 0; l < nlcase; ++l) load[std::int64_t{l} * n] /= d;
+        w1.write({words(load, std::int64_t{n} * nlcase)});
+        return;
+    }
+
+    const int ncpb = shape.ncpb();
+    band::BlockFactorizer factorizer(shape);
+    // Loads of the block (rows 0..n-1) and their contributions to the rows of
+    // the coupled following blocks (rows n..ncolb-1), one column per load case.
+    std::vector<double> rhs(static_cast<std::size_t>(ncolb) * static_cast<std::size_t>(nlcase));
+
+    // Reduction, block after block. `a` is the block being factorized, `b` the
+    // following block being updated; with a single coupled block the updated
+    // block stays in memory and the two swap roles.
+    double* a = ablk;
+    double* b = bblk;
+    io::ScratchUnit* win = &w1;  // partly reduced blocks written by the previous block
+    io::ScratchUnit* wout = &w2;
+    kin.read({words(a, nta)});
+    for (int nb = 1; nb <= nblks; ++nb) {
+        if (nb > 1 && ncpb > 1) {
+            win->rewind();
+            wout->rewind();
+            win->read({words(a, nta)});
+        }
+        const int e0 = (nb - 1) * n;
+        const band::PivotLog log = factorizer.factor(a, ltop);
+        const int done = report_pivots(job, log, e0, neqn, ncolb);
+
+        // Forward reduction of the loads; the coupling rows collect what the
+        // following blocks' loads lose.
+        double* load = a + nband;
+        std::fill(rhs.begin(), rhs.end(), 0.0);
+        for (int l = 0; l < nlcase; ++l)
+            std::memcpy(rhs.data() + std::int64_t{l} * ncolb, load + std::int64_t{l} * n,
+                        sizeof(double) * static_cast<std::size_t>(n));
+        band::forward_reduce(a, ltop, shape, done, rhs.data(), ncolb, nlcase);
+        for (int l = 0; l < nlcase; ++l)
+            std::memcpy(load + std::int64_t{l} * n, rhs.data() + std::int64_t{l} * ncolb,
+                        sizeof(double) * static_cast<std::size_t>(n));
+
+        for (int k = 1; k <= ncpb && nb + k <= nblks; ++k) {
+            if (nb == 1 || k == ncpb)
+                kin.read({words(b, nta)});
+            else
+                win->read({words(b, nta)});
+            factorizer.update_following(k, b);
+            double* bload = b + nband;
+            const int c0 = k * n;
+            const int c1 = std::min(c0 + n, ncolb);
+            for (int l = 0; l < nlcase; ++l) {
+                const double* from = rhs.data() + std::int64_t{l} * ncolb;
+                double* to = bload + std::int64_t{l} * n - c0;
+                for (int c = c0; c < c1; ++c) to[c] += from[c];
+            }
+            if (ncpb > 1) wout->write({words(b, nta)});
+        }
+
+        fac.write({words(a, nta), ints(ltop, ncolb)});
+        if (nb == nblks) break;
+        if (ncpb == 1)
+            std::swap(a, b);
+        else
+            std::swap(win, wout);
+    }
+    // The last factor block is still in memory (with its LTOP) when it sits
+    // in ABLK; it is then not read back.
+    const bool last_in_memory = a == ablk;
+
+    // Back substitution from the last block to the first. x holds the block
+    // being solved (rows 0..n-1) and below it the solved blocks that its band
+    // reaches (at least NCOLB rows in all).
+    const std::int64_t ldx = std::int64_t{(mhband - 2) / n + 2} * n;
+    double* x = bblk;
+    std::fill(x, x + ldx * nlcase, 0.0);
+    w1.rewind();
+    double* factor = ablk;
+    double* load = ablk + nband;
+    for (int nb = nblks; nb >= 1; --nb) {
+        fac.backspace();
+        io::write_free(job.console, std::string_view("line 11720"));
+        io::write_free(job.console, std::string_view("NRED="), fac.number(), std::string_view("NL="), w1.number());
+        const bool read = nb < nblks || !last_in_memory;
+        if (read) fac.read({words(factor, nta), ints(ltop, ncolb)});
+        io::write_free(job.console, std::string_view("line 11722"));
+        if (read) fac.backspace();
+
+        const int valid = nb == nblks ? neqn - (nblks - 1) * n : n;
+        for (int l = 0; l < nlcase; ++l) {
+            double* xl = x + l * ldx;
+            std::memmove(xl + n, xl, sizeof(double) * static_cast<std::size_t>(ldx - n));
+            const double* rl = load + std::int64_t{l} * n;
+            for (int r = 0; r < n; ++r) xl[r] = r < valid ? rl[r] / factor[r] : rl[r];
+        }
+        band::back_substitute(factor, ltop, shape, ncolb, x, ldx, nlcase);
+        for (int l = 0; l < nlcase; ++l)
+            std::memcpy(load + std::int64_t{l} * n, x + l * ldx, sizeof(double) * static_cast<std::size_t>(n));
+        w1.write({words(load, std::int64_t{n} * nlcase)});
+    }
+}
+
+}  // namespace elsa
