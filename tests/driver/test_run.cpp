@@ -256,3 +256,21 @@ TEST(Run, ConsoleDialogueTakesPipedAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scratch unit that cannot be written (here: its file is the full device)
+// ends the run with a message; the report written so far stays on disk.
+TEST(Run, ScratchUnitThatCannotBeWrittenStopsTheRun) {
+    TempDir dir;
+    std::error_code ec;
+    std::filesystem::create_symlink("/dev/full", dir / "NT4", ec);
+    if (ec) GTEST_SKIP() << "no symbolic link to /dev/full here";
+    const auto r = run_elsa(dir, elsa::test::read_file(std::string(ELSA_SOURCE_DIR) + "/examples/three_bar_truss.dat"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.report.find("scratch unit 4 (./NT4): cannot be written"), std::string::npos) << r.report;
+    EXPECT_NE(r.report.find(" E Q U A T I O N   P A R A M E T E R S"), std::string::npos);
+    EXPECT_NE(r.console.find("Stop - Program terminated."), std::string::npos);
+}
+
+}  // namespace
