@@ -480,12 +480,13 @@ void put_text(LineBuf& line, int w, const char* p, int len) {
     }
 }
 
-// Walks the items of an output list element by element.
-class OutCursor {
+// Walks the items of an input or output list element by element.
+template <class Item>
+class ItemCursor {
 public:
-    OutCursor(const OutItem* items, std::size_t n) : it_(items), end_(items + n) { skip_empty(); }
+    ItemCursor(const Item* items, std::size_t n) : it_(items), end_(items + n) { skip_empty(); }
     bool done() const { return it_ == end_; }
-    const OutItem& item() const { return *it_; }
+    const Item& item() const { return *it_; }
     std::size_t index() const { return k_; }
     void advance() {
         if (++k_ >= it_->n) {
@@ -499,10 +500,11 @@ private:
     void skip_empty() {
         while (it_ != end_ && it_->n == 0) ++it_;
     }
-    const OutItem* it_;
-    const OutItem* end_;
+    const Item* it_;
+    const Item* end_;
     std::size_t k_ = 0;
 };
+using OutCursor = ItemCursor<OutItem>;
 
 [[noreturn]] void mismatch(const Layout& lay, const Ins& in, const char* what) {
     throw LayoutError("layout " + lay.text + ": " + describe(in) + " given " + what);
@@ -690,28 +692,7 @@ void write_free_items(OutUnit& u, const OutItem* items, std::size_t n) {
 
 namespace {
 
-class InCursor {
-public:
-    InCursor(const InItem* items, std::size_t n) : it_(items), end_(items + n) { skip_empty(); }
-    bool done() const { return it_ == end_; }
-    const InItem& item() const { return *it_; }
-    std::size_t index() const { return k_; }
-    void advance() {
-        if (++k_ >= it_->n) {
-            ++it_;
-            k_ = 0;
-            skip_empty();
-        }
-    }
-
-private:
-    void skip_empty() {
-        while (it_ != end_ && it_->n == 0) ++it_;
-    }
-    const InItem* it_;
-    const InItem* end_;
-    std::size_t k_ = 0;
-};
+using InCursor = ItemCursor<InItem>;
 
 // The part of the card under a field; columns past the card's end are blank.
 std::string_view field_of(std::string_view card, std::size_t col, int w) {

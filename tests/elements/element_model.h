@@ -109,4 +109,16 @@ inline void expect_values(std::span<const double> got, std::initializer_list<dou
     }
 }
 
+// A truss group of two members from node 1 to nodes 2 and 3, one member type
+// (E 100, ALPHA 0.001, DEN 3, AREA 2, WT 5), stress-free at 10. Element load
+// case A: self-weight along -Z; case B: temperature.
+inline const char* const kTwoBarGroup =
+    "    1     100.0     0.001       3.0       2.0       5.0\n"
+    "\n"
+    "\n"
+    "      -1.0\n"
+    "                 1.0\n"
+    "    1    1    2    1      10.0\n"
+    "    2    1    3    1      10.0\n";
+
 }  // namespace elsa::elem_test

@@ -15,14 +15,7 @@ namespace {
 
 // Group 1 (type code 1): members 1-2 along +X (L 4) and 1-3 to (2,3,6) (L 7),
 // E 100, AREA 2, ALPHA 0.001, heated 20 above TREF under case B.
-const char* const kGroup1 =
-    "    1     100.0     0.001       3.0       2.0       5.0\n"
-    "\n"
-    "\n"
-    "      -1.0\n"
-    "                 1.0\n"
-    "    1    1    2    1      10.0\n"
-    "    2    1    3    1      10.0\n";
+const char* const kGroup1 = kTwoBarGroup;
 // Group 2 (type code 0, read as a truss): member 2-3, direction (-2,3,6)/7,
 // L 7, E 175, AREA 2, no thermal expansion.
 const char* const kGroup2 =

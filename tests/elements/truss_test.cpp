@@ -15,14 +15,7 @@ namespace {
 
 // Type 1: E 100, ALPHA 0.001, DEN 3, AREA 2, WT 5. Case A: self-weight along -Z;
 // case B: temperature. Nodes at 30 degrees, members stress-free at 10.
-const char* const kTwoBars =
-    "    1     100.0     0.001       3.0       2.0       5.0\n"
-    "\n"
-    "\n"
-    "      -1.0\n"
-    "                 1.0\n"
-    "    1    1    2    1      10.0\n"
-    "    2    1    3    1      10.0\n";
+const char* const kTwoBars = kTwoBarGroup;
 
 // Node 2 lies 4 along +X from node 1; node 3 lies at (2, 3, 6), 7 from node 1.
 void two_bar_nodes(ElementModel& model) {
