@@ -189,6 +189,24 @@ TEST(TrussStatic, PrattTrussMidspanDeflectionMatchesHandCalculation) {
     EXPECT_NEAR(d.at({3, 1}).v[1], -6.0e-4, 1e-9);
 }
 
+// The bridge example (nodes and members given mostly by generation): six
+// panels of 4, depth 3, 50 at each of the five inner bottom nodes, reactions
+// 125. Cutting at mid-span, the bottom chord carries M / h = (125 x 12 - 50 x 8
+// - 50 x 4) / 3 = 300; in the end panel (125 x 4) / 3 = 500/3; the end
+// vertical of the unloaded top corner carries nothing; a uniform temperature
+// rise strains the determinate truss without force.
+TEST(TrussStatic, BridgeExampleChordForces) {
+    TempDir dir;
+    const auto r = run_elsa(dir, example("truss_bridge.dat"));
+    ASSERT_EQ(r.status, 0) << r.report;
+    const auto f = member_forces(r.report);
+    EXPECT_NEAR(f.at({3, 1}).second, 300.0, 1e-3);
+    EXPECT_NEAR(f.at({4, 1}).second, 300.0, 1e-3);
+    EXPECT_NEAR(f.at({1, 1}).second, 500.0 / 3, 1e-3);
+    EXPECT_NEAR(f.at({19, 1}).second, 0.0, 1e-3);
+    for (int m = 1; m <= 25; ++m) EXPECT_NEAR(f.at({m, 3}).second, 0.0, 1e-3) << "member " << m;
+}
+
 TEST(TrussStatic, ManyBlocksGiveTheSameAnswersAsOne) {
     const int panels = 12;
     TempDir d1;
