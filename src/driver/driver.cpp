@@ -140,6 +140,35 @@ void print_time_log(Job& job) {
 
 }  // namespace
 
+// Restart of a forced response or spectrum analysis: takes back the eigen
+// solution that a preceding problem of the run left on units 2 and 7, and
+// leaves unit 7 after its last mode-shape record.
+void take_back_modes(Job& job) {
+    if (!job.modes_saved)
+        deck_error(job, "RESTART WITH NDYN =" + std::to_string(job.ndyn) +
+                            " NEEDS THE MODES OF A PRECEDING MODAL ANALYSIS OF THE SAME RUN; THERE ARE NONE");
+    io::ScratchUnit& u2 = job.unit(2);
+    u2.rewind();
+    int head[6] = {};
+    u2.read({std::span<int>(head, 6)});
+    job.neqn = head[0];
+    job.nblks = head[1];
+    job.neqblk = head[2];
+    job.mhband = head[3];
+    job.nfreq = head[5];
+    if (job.ndyn == -2) {
+        job.tper.assign(static_cast<std::size_t>(std::max(job.nfreq, 0)), 0.0);
+        u2.backspace();
+        u2.read({std::span<int>(head, 6), std::span<double>(job.tper)});
+    }
+    const std::int64_t words = static_cast<std::int64_t>(job.neqblk) * job.nfreq;
+    if (words > job.mtot) memchk(job, words - job.mtot);
+    io::ScratchUnit& u7 = job.unit(7);
+    u7.rewind();
+    u7.read({std::span<double>(job.work.real(1), static_cast<std::size_t>(job.nfreq))});
+    for (int b = 0; b < job.nblks; ++b) u7.read({std::span<double>(job.work.real(1), static_cast<std::size_t>(words))});
+}
+
 void block_letters(io::OutUnit& u, bool console) {
     io::write(u, kRow1);
     io::write(u, kRow2);
@@ -211,6 +240,7 @@ bool run_problem(Job& job) {
     }
 
     if (job.ndyn >= 0) {
+        job.modes_saved = false;  // the element records overwrite unit 2
         // Model input layout.
         const std::int64_t nn = job.nnode;
         job.lxc = job.lideq + 6 * nn;
@@ -285,6 +315,7 @@ bool run_problem(Job& job) {
             stamp(6);
         }
     } else {
+        if (job.ndyn == -2 || job.ndyn == -3) take_back_modes(job);
         deck_error(job, std::string("ANALYSIS CODE NDYN =") + std::to_string(job.ndyn) + " (" + analysis_name(ind) +
                             (job.ndyn < 0 ? ", RESTART" : "") + ") IS NOT AVAILABLE IN THIS VERSION OF THE PROGRAM");
     }

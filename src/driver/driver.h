@@ -17,6 +17,12 @@ void block_letters(io::OutUnit& u, bool console);
 // exit status. Scratch files are deleted at the normal end.
 int run_job(Job& job, const std::string& scratch_dir = ".");
 
+// Restart of a forced response (NDYN = -2) or spectrum analysis (NDYN = -3):
+// takes back the eigen header (and for -2 the periods into TPER) from unit 2 and
+// reads unit 7 up to the end of its mode shapes. Refused with a message when no
+// preceding problem of the run left modes there.
+void take_back_modes(Job& job);
+
 // One problem loop (title and control cards to the overall time log).
 // Returns false when the deck is exhausted or NNODE is 0.
 bool run_problem(Job& job);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "io/layout.h"
 #include "io/scratch.h"
@@ -75,6 +76,13 @@ struct Job {
     // Results of the assembly.
     int nzmass = 0;
     double rigtol = 0.0;
+
+    // Set by the eigenvalue analysis once its header record (unit 2) and its
+    // frequencies and mode shapes (unit 7) are written; cleared by every phase
+    // that writes unit 2 again. A restart of a forced response or spectrum
+    // analysis needs it.
+    bool modes_saved = false;
+    std::vector<double> tper;  // TPER: mode periods taken back by a restart
 
     // Step-by-step control values read by the assembly.
     int nfunc = 0, ngrnd = 0, narriv = 0, nsteps = 0, nprint = 0;
