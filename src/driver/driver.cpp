@@ -32,12 +32,6 @@ const char* analysis_name(int ind) {
     }
 }
 
-// Where in the deck the current problem is; named in the message when the
-// deck ends or a card cannot be read.
-struct DeckPlace {
-    const char* what = "TITLE AND CONTROL CARDS";
-};
-
 // The storage capacity has nine digits, so its field is nine columns wide.
 void print_control(Job& job) {
     io::write(job.report,
@@ -333,19 +327,21 @@ int run_job(Job& job, const std::string& scratch_dir) {
     bool remove_scratch = true;
     std::FILE* qel = nullptr;
     try {
-        job.units.open_all(scratch_dir);
-        job.unit(8).rewind();
-        job.unit(10).rewind();
-        io::write(job.console, "(15X,'STRUCTURAL ANALYSIS IS IN PROGRESS, PLEASE WAIT...')");
-        job.console.flush();
-        const std::string qel_path = (scratch_dir.empty() ? std::string(".") : scratch_dir) + "/qelout.txt";
-        qel = std::fopen(qel_path.c_str(), "w");
-        if (!qel) throw io::ScratchError(66, "the plotting file " + qel_path + " cannot be created");
-        job.qel.attach(qel, false);
-        io::write(job.report, "(1X,'INPUT FILE: ',A20,20X,'OUTPUT FILE: ',A20,5(/))",
-                  io::CText{job.infile.data(), 20}, io::CText{job.outfile.data(), 20});
-        block_letters(job.report, false);
+        // Conditions the run cannot carry on from become deck errors, which
+        // end the run like every other stop.
         try {
+            job.units.open_all(scratch_dir);
+            job.unit(8).rewind();
+            job.unit(10).rewind();
+            io::write(job.console, "(15X,'STRUCTURAL ANALYSIS IS IN PROGRESS, PLEASE WAIT...')");
+            job.console.flush();
+            const std::string qel_path = (scratch_dir.empty() ? std::string(".") : scratch_dir) + "/qelout.txt";
+            qel = std::fopen(qel_path.c_str(), "w");
+            if (!qel) throw io::ScratchError(66, "the plotting file " + qel_path + " cannot be created");
+            job.qel.attach(qel, false);
+            io::write(job.report, "(1X,'INPUT FILE: ',A20,20X,'OUTPUT FILE: ',A20,5(/))",
+                      io::CText{job.infile.data(), 20}, io::CText{job.outfile.data(), 20});
+            block_letters(job.report, false);
             while (run_problem(job)) {
             }
         } catch (const io::DeckEnd& e) {
@@ -355,13 +351,8 @@ int run_job(Job& job, const std::string& scratch_dir) {
             deck_error(job, "CARD AT LINE " + std::to_string(e.line) + ", COLUMNS " + std::to_string(e.column) + "-" +
                                 std::to_string(e.column + e.width - 1) + " (" + e.descriptor + "): FIELD '" +
                                 e.field + "' CANNOT BE READ");
-        }
-    } catch (const io::ScratchError& e) {
-        try {
+        } catch (const io::ScratchError& e) {
             deck_error(job, std::string("FILE ERROR: ") + e.what());
-        } catch (const RunStop& s) {
-            status = s.status;
-            io::write(job.console, "(1X,'Stop - Program terminated.')");
         }
     } catch (const RunStop& s) {
         status = s.status;

@@ -34,14 +34,14 @@ void loads(Job& job, const int* ideq, double* rblk, double* rnode, double* xmblk
         io::read(job.deck, "(2I5,7F10.4)", n, l, std::span<double>(v, 6));
         if (n == 0) return;
         io::write(job.report, "(2(3X,I4),6E15.5)", n, l, std::span<const double>(v, 6));
-        const std::string where = " ON THE NODAL LOAD CARD AT LINE " + std::to_string(job.deck.line_number());
+        const auto where = [&] { return " ON THE NODAL LOAD CARD AT LINE " + std::to_string(job.deck.line_number()); };
         if (n < 0 || n > nnode)
-            deck_error(job, "NODE NUMBER " + std::to_string(n) + where + " IS OUTSIDE 1 TO " + std::to_string(nnode));
+            deck_error(job, "NODE NUMBER " + std::to_string(n) + where() + " IS OUTSIDE 1 TO " + std::to_string(nnode));
         if (n < prev)
-            deck_error(job, "NODE " + std::to_string(n) + where + " FOLLOWS NODE " + std::to_string(prev) +
+            deck_error(job, "NODE " + std::to_string(n) + where() + " FOLLOWS NODE " + std::to_string(prev) +
                                 ": NODAL LOAD CARDS MUST BE IN INCREASING NODE ORDER");
         if (l > nlcase)
-            deck_error(job, "LOAD CASE " + std::to_string(l) + where + " IS ABOVE THE NUMBER OF LOAD CASES (" +
+            deck_error(job, "LOAD CASE " + std::to_string(l) + where() + " IS ABOVE THE NUMBER OF LOAD CASES (" +
                                 std::to_string(nlcase) + ")");
         prev = n;
     };

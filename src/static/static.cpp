@@ -91,7 +91,7 @@ void static_solution(Job& job) {
     const std::int64_t nlb = (job.mtot - job.lsec[3]) / per_case;
     if (nlb < 1) memchk(job, job.lsec[3] + per_case - job.mtot);
     strrec(job, job.work.real(1), job.work.real(job.lsec[2]), job.work.real(job.lsec[3]), job.neqblk,
-           static_cast<int>(std::min<std::int64_t>(nlb, 1 << 30)), job.nlcase, job.neqn, job.nblks);
+           static_cast<int>(nlb), job.nlcase, job.neqn, job.nblks);
     const double t4 = timer();
 
     io::write(job.report,
