@@ -62,4 +62,25 @@ std::vector<std::string> lines_of(const std::string& text) {
     return out;
 }
 
+DispTable displacements(const std::string& report, int problem) {
+    DispTable t;
+    const auto lines = lines_of(report);
+    int seen = 0;
+    std::size_t i = 0;
+    for (; i < lines.size(); ++i)
+        if (lines[i].find("N O D E   D I S P L A C E M E N T S") != std::string::npos && ++seen == problem) break;
+    constexpr std::size_t kWidth = 15 + 6 * 14;
+    int node = 0;
+    for (i += 5; i < lines.size(); ++i) {
+        const std::string& s = lines[i];
+        if (s.size() != kWidth) break;
+        if (s[6] != ' ') node = std::stoi(s.substr(1, 6));
+        Disp d{};
+        const int lc = std::stoi(s.substr(7, 8));
+        for (int k = 0; k < 6; ++k) d.v[k] = std::stod(s.substr(15 + 14 * static_cast<std::size_t>(k), 14));
+        t[{node, lc}] = d;
+    }
+    return t;
+}
+
 }  // namespace elsa::test

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,5 +38,16 @@ RunResult run_elsa(const TempDir& dir, const std::string& deck);
 
 // Lines of a text without their line ends.
 std::vector<std::string> lines_of(const std::string& text);
+
+// The six printed displacements and rotations of one node and load case.
+struct Disp {
+    double v[6];
+};
+using DispTable = std::map<std::pair<int, int>, Disp>;  // (node, load case)
+
+// Reads the nodal displacement printout of the given problem (1 = first) of a
+// report: the lines " NNNNNN LLLLLLLL 6E14.5" and the continuation lines of
+// further load cases, up to the first line of another shape.
+DispTable displacements(const std::string& report, int problem = 1);
 
 }  // namespace elsa::test

@@ -19,12 +19,12 @@ struct ElementType {
 // the code in KGROUP(1).
 constexpr ElementType kTypes[12] = {
     {truss, false, "TRUSS"},
-    {nullptr, false, "THREE-DIMENSIONAL BEAM"},
+    {beam, false, "THREE-DIMENSIONAL BEAM"},
     {nullptr, false, "TWO-DIMENSIONAL PLANAR"},
     {nullptr, false, "AXISYMMETRIC"},
     {nullptr, false, "EIGHT-NODE SOLID"},
     {nullptr, false, "THIN PLATE AND SHELL"},
-    {nullptr, false, "BOUNDARY ELEMENT"},
+    {boundary, false, "BOUNDARY ELEMENT"},
     {nullptr, false, "EIGHT-TO-TWENTY-ONE-NODE SOLID"},
     {nullptr, true, ""},
     {nullptr, true, ""},

@@ -11,4 +11,14 @@ namespace elsa {
 // lumped masses; prints axial stress and force.
 void truss(Job& job);
 
+// Two-node prismatic space-frame member: axial, shear-flexible bending and
+// torsional stiffness, end releases, fixed-end forces, self-weight, lumped
+// masses and rigid links to master nodes; prints member end forces.
+void beam(Job& job);
+
+// One-node spring to the ground along a direction given by nodal points, on
+// the translation, the rotation or both; imposes specified displacements and
+// rotations through element loads; prints the spring force and moment.
+void boundary(Job& job);
+
 }  // namespace elsa

@@ -12,39 +12,14 @@
 
 namespace {
 
+using elsa::test::Disp;
+using elsa::test::displacements;
 using elsa::test::lines_of;
 using elsa::test::read_file;
 using elsa::test::run_elsa;
 using elsa::test::TempDir;
 
-struct Disp {
-    double v[6];
-};
-using DispTable = std::map<std::pair<int, int>, Disp>;  // (node, load case)
 using ForceTable = std::map<std::pair<int, int>, std::pair<double, double>>;  // (member, case) -> stress, force
-
-// Reads the displacement printout: " NNNNNN LLLLLLLL 6E14.5" lines and the
-// continuation lines of further load cases.
-DispTable displacements(const std::string& report, int problem = 1) {
-    DispTable t;
-    const auto lines = lines_of(report);
-    int seen = 0;
-    std::size_t i = 0;
-    for (; i < lines.size(); ++i)
-        if (lines[i].find("N O D E   D I S P L A C E M E N T S") != std::string::npos && ++seen == problem) break;
-    int node = 0;
-    for (i += 4; i < lines.size(); ++i) {
-        const std::string& s = lines[i];
-        if (s.find("TRUSS MEMBER ACTIONS") != std::string::npos || s.find("T I M E") != std::string::npos) break;
-        if (s.size() < 15 + 6 * 14) continue;
-        if (s[6] != ' ') node = std::stoi(s.substr(1, 6));
-        Disp d{};
-        const int lc = std::stoi(s.substr(7, 8));
-        for (int k = 0; k < 6; ++k) d.v[k] = std::stod(s.substr(15 + 14 * static_cast<std::size_t>(k), 14));
-        t[{node, lc}] = d;
-    }
-    return t;
-}
 
 ForceTable member_forces(const std::string& report, int problem = 1) {
     ForceTable t;

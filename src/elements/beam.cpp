@@ -1,0 +1,9 @@
+// Placeholder until the element is built.
+#include "elements/framework.h"
+#include "elements/types.h"
+
+namespace elsa {
+
+void beam(Job& job) { deck_error(job, "ELEMENT TYPE NOT AVAILABLE YET"); }
+
+}  // namespace elsa
