@@ -73,6 +73,7 @@ DispTable displacements(const std::string& report, int problem) {
     int node = 0;
     for (i += 5; i < lines.size(); ++i) {
         const std::string& s = lines[i];
+        if (s.find_first_not_of(' ') == std::string::npos) continue;  // spacing between nodes
         if (s.size() != kWidth) break;
         if (s[6] != ' ') node = std::stoi(s.substr(1, 6));
         Disp d{};
