@@ -10,20 +10,25 @@
 // holds each with a large diagonal, but they are equations all the same, which
 // gives a deck of about 50 000 equations (9 x 9 x 103) with twice the band.
 //
-//   make_lattice NX NY NZ [NLCASE] [NEQBIN] [ROT] > lattice.dat
+// With FRAME = 1 the deck is a rigid-jointed space frame instead: beams along
+// every grid edge, six equations at every free node (about 60 000 for
+// 9 x 9 x 123), no diagonals.
+//
+//   make_lattice NX NY NZ [NLCASE] [NEQBIN] [ROT] [FRAME] > lattice.dat
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: make_lattice NX NY NZ [NLCASE] [NEQBIN] [ROT]\n");
+        std::fprintf(stderr, "usage: make_lattice NX NY NZ [NLCASE] [NEQBIN] [ROT] [FRAME]\n");
         return 1;
     }
     const int nx = std::atoi(argv[1]), ny = std::atoi(argv[2]), nz = std::atoi(argv[3]);
     const int nlcase = argc > 4 ? std::atoi(argv[4]) : 2;
     const int neqbin = argc > 5 ? std::atoi(argv[5]) : 0;
     const int rot = argc > 6 ? std::atoi(argv[6]) : 0;
+    const bool frame = argc > 7 && std::atoi(argv[7]) != 0;
     if (nx < 2 || ny < 2 || nz < 2 || nlcase < 1) {
         std::fprintf(stderr, "make_lattice: NX, NY, NZ must be at least 2 and NLCASE at least 1\n");
         return 1;
@@ -37,39 +42,54 @@ int main(int argc, char** argv) {
     }
 
     struct Bar {
-        int i, j;
+        int i, j, k;  // k: orientation node of a beam
     };
     std::vector<Bar> bars;
     for (int k = 0; k < nz; ++k)
         for (int j = 0; j < ny; ++j)
             for (int i = 0; i < nx; ++i) {
                 const int n = id(i, j, k);
-                if (i + 1 < nx) bars.push_back({n, id(i + 1, j, k)});
-                if (j + 1 < ny) bars.push_back({n, id(i, j + 1, k)});
-                if (k + 1 < nz) bars.push_back({n, id(i, j, k + 1)});
-                if (j + 1 < ny && k + 1 < nz) bars.push_back({n, id(i, j + 1, k + 1)});  // face normal to X
-                if (i + 1 < nx && k + 1 < nz) bars.push_back({n, id(i + 1, j, k + 1)});  // face normal to Y
-                if (i + 1 < nx && j + 1 < ny) bars.push_back({n, id(i + 1, j + 1, k)});  // face normal to Z
+                // A beam's orientation node lies off its axis: the node above
+                // (or below) for horizontal members, the neighbour in X for columns.
+                const int up = id(i, j, k + 1 < nz ? k + 1 : k - 1);
+                if (i + 1 < nx) bars.push_back({n, id(i + 1, j, k), up});
+                if (j + 1 < ny) bars.push_back({n, id(i, j + 1, k), up});
+                if (k + 1 < nz) bars.push_back({n, id(i, j, k + 1), id(i + 1 < nx ? i + 1 : i - 1, j, k)});
+                if (frame) continue;
+                if (j + 1 < ny && k + 1 < nz) bars.push_back({n, id(i, j + 1, k + 1), 0});  // face normal to X
+                if (i + 1 < nx && k + 1 < nz) bars.push_back({n, id(i + 1, j, k + 1), 0});  // face normal to Y
+                if (i + 1 < nx && j + 1 < ny) bars.push_back({n, id(i + 1, j + 1, k), 0});  // face normal to Z
             }
 
-    std::printf("SPACE TRUSS LATTICE %d X %d X %d\n", nx, ny, nz);
+    std::printf("%s %d X %d X %d\n", frame ? "SPACE FRAME" : "SPACE TRUSS LATTICE", nx, ny, nz);
     std::printf("%5d%5d%5d%5d%5d%5d%5d%5d%5d\n", nnode, 1, nlcase, 0, 0, 0, 0, neqbin, 0);
     for (int k = 0; k < nz; ++k)
         for (int j = 0; j < ny; ++j)
             for (int i = 0; i < nx; ++i) {
                 const int fixed = k == 0 ? 1 : 0;
-                const int r = (rot && k > 0) ? 0 : 1;
+                const int r = ((rot || frame) && k > 0) ? 0 : 1;
                 std::printf(" %4d %4d%5d%5d%5d%5d%5d%10.3f%10.3f%10.3f\n", id(i, j, k), fixed, fixed, fixed, r, r, r,
                             i * a, j * a, k * a);
             }
-    std::printf("%5d%5d%5d\n", 1, static_cast<int>(bars.size()), 1);
-    std::printf("%5d%10.3E%10.3E%10.3E%10.3E%10.3E\n", 1, 2.0e8, 1.2e-5, 7.85, 1.0e-3, 78.5);
+    if (frame) {
+        // Steel tube members: E, Poisson's ratio, densities; one section.
+        std::printf("%5d%5d%5d%5d%5d\n", 2, static_cast<int>(bars.size()), 1, 0, 1);
+        std::printf("%5d%10.3E%10.3f%10.3f%10.3f\n", 1, 2.0e8, 0.3, 7.85, 78.5);
+        std::printf("%5d%10.3E%10.3E%10.3E%10.3E%10.3E%10.3E\n", 1, 1.0e-2, 5.0e-3, 5.0e-3, 2.0e-4, 1.0e-4, 1.0e-4);
+    } else {
+        std::printf("%5d%5d%5d\n", 1, static_cast<int>(bars.size()), 1);
+        std::printf("%5d%10.3E%10.3E%10.3E%10.3E%10.3E\n", 1, 2.0e8, 1.2e-5, 7.85, 1.0e-3, 78.5);
+    }
     std::printf("%10.1f%10.1f%10.1f%10.1f\n", 0.0, 0.0, 0.0, 0.0);
     std::printf("%10.1f%10.1f%10.1f%10.1f\n", 0.0, 0.0, 0.0, 0.0);
     std::printf("%10.1f%10.1f%10.1f%10.1f\n", -1.0, 0.0, 0.0, 0.0);  // self-weight along -Z in case A
-    std::printf("%10.1f%10.1f%10.1f%10.1f\n", 0.0, 0.0, 0.0, 0.0);
-    for (std::size_t m = 0; m < bars.size(); ++m)
-        std::printf("%5d%5d%5d%5d%10.1f%5d\n", static_cast<int>(m + 1), bars[m].i, bars[m].j, 1, 0.0, 0);
+    if (!frame) std::printf("%10.1f%10.1f%10.1f%10.1f\n", 0.0, 0.0, 0.0, 0.0);
+    for (std::size_t m = 0; m < bars.size(); ++m) {
+        if (frame)
+            std::printf("%5d%5d%5d%5d%5d%5d\n", static_cast<int>(m + 1), bars[m].i, bars[m].j, bars[m].k, 1, 1);
+        else
+            std::printf("%5d%5d%5d%5d%10.1f%5d\n", static_cast<int>(m + 1), bars[m].i, bars[m].j, 1, 0.0, 0);
+    }
     // Lateral loads on the top layer: X in load case 1, Y in load case 2, ...
     for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i)
