@@ -280,7 +280,8 @@ const std::string kCardB = "    5    6    0    0    0    1    0    0            
 const GenerationCase kGeneration[] = {
     {"N and NI advance by 2 up to the ending card's N; the next card is a new element",
      5,
-     kCardA + "   16    0    0    0    0    0    0    3\n" + kCardB,
+     // The ending card's other fields are not used.
+     kCardA + "   16   99    4    5    6    0    0    3       9.9       9.9       99.\n" + kCardB,
      {{10, 20, 2, false}, {12, 22, 3, false}, {14, 24, 3, false}, {16, 26, 3, false}, {5, 6, 0, true}},
      3},
     {"steps that miss the ending node pass it by one step",
@@ -349,6 +350,7 @@ TEST(Boundary, SeriesGeneration) {
             EXPECT_EQ(n, f.n);
             EXPECT_EQ(ni, f.ni);
             EXPECT_EQ(kn, f.kn_shown);
+            EXPECT_EQ(nj + nk + nl, 0);
             EXPECT_EQ(kd, v.kd);
             EXPECT_EQ(kr, v.kr);
             EXPECT_DOUBLE_EQ(dspec, v.dspec);
