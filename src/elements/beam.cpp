@@ -521,23 +521,10 @@ void formation(Job& job) {
 }
 
 void stresses(Job& job) {
-    const int numel = job.kgroup[1];
-    const double* elmult = job.work.real(job.lsec[1]);
-    const double* u = job.work.real(job.lsec[3]);
-    io::write(job.report,
-              "(/,' .....BEAM FORCES AND MOMENTS',/,/,' BEAM LOAD',5X,'AXIAL',2(7X,'SHEAR'),5X,'TORSION',"
-              "2(5X,'BENDING'),/,'  NO.  NO.',8X,'R1',10X,'R2',10X,'R3',10X,'M1',10X,'M2',10X,'M3')");
-    for (int ne = 1; ne <= numel; ++ne) {
-        elstrs(job, elmult, u, job.neqn, 0);
-        io::write(job.report, "(/)");
-        for (int lcase = job.lcas1; lcase <= job.lcas2; ++lcase) {
-            job.lcase = lcase;
-            elstrs(job, elmult, u, job.neqn, 1);
-            const std::span<const double> sigma(job.ebuf.sigma.data(), kNstr);
-            io::write(job.report, "(I5,I4,1P,E11.3,5E12.3,/,8X,6E12.3,/)", ne, lcase, sigma);
-            if (job.n10sv == 1) job.unit(10).write({ne, lcase, sigma});
-        }
-    }
+    print_stress_table(job,
+                       "(/,' .....BEAM FORCES AND MOMENTS',/,/,' BEAM LOAD',5X,'AXIAL',2(7X,'SHEAR'),5X,'TORSION',"
+                       "2(5X,'BENDING'),/,'  NO.  NO.',8X,'R1',10X,'R2',10X,'R3',10X,'M1',10X,'M2',10X,'M3')",
+                       "(I5,I4,1P,E11.3,5E12.3,/,8X,6E12.3,/)", kNstr);
 }
 
 }  // namespace

@@ -228,24 +228,10 @@ void formation(Job& job) {
 }
 
 void stresses(Job& job) {
-    const int numel = job.kgroup[1];
-    const double* elmult = job.work.real(job.lsec[1]);
-    const double* u = job.work.real(job.lsec[3]);
-    io::write(job.report,
-              "(' B O U N D A R Y   E L E M E N T   F O R C E S /',' M O M E N T S',/,/,' ELEMENT',3X,'LOAD',14X,"
-              "'FORCE',9X,'MOMENT',/,'  NUMBER',3X,'CASE',/,/,1X)");
-    for (int m = 1; m <= numel; ++m) {
-        elstrs(job, elmult, u, job.neqn, 0);
-        io::write(job.report, "(/)");
-        for (int lcase = job.lcas1; lcase <= job.lcas2; ++lcase) {
-            job.lcase = lcase;
-            elstrs(job, elmult, u, job.neqn, 1);
-            const double force = job.ebuf.sigma[0];
-            const double moment = job.ebuf.sigma[1];
-            io::write(job.report, "(I8,I7,4X,2E15.5)", m, lcase, force, moment);
-            if (job.n10sv == 1) job.unit(10).write({m, lcase, force, moment});
-        }
-    }
+    print_stress_table(job,
+                       "(' B O U N D A R Y   E L E M E N T   F O R C E S /',' M O M E N T S',/,/,' ELEMENT',3X,"
+                       "'LOAD',14X,'FORCE',9X,'MOMENT',/,'  NUMBER',3X,'CASE',/,/,1X)",
+                       "(I8,I7,4X,2E15.5)", kNstr);
 }
 
 }  // namespace

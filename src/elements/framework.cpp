@@ -111,6 +111,24 @@ void elstrs(Job& job, const double* elmult, const double* u, int neqrow, int mod
     }
 }
 
+void print_stress_table(Job& job, std::string_view heading, std::string_view line_layout, int nstr) {
+    const int numel = job.kgroup[1];
+    const double* elmult = job.work.real(job.lsec[1]);
+    const double* u = job.work.real(job.lsec[3]);
+    io::write(job.report, heading);
+    for (int m = 1; m <= numel; ++m) {
+        elstrs(job, elmult, u, job.neqn, 0);
+        io::write(job.report, "(/)");
+        for (int lcase = job.lcas1; lcase <= job.lcas2; ++lcase) {
+            job.lcase = lcase;
+            elstrs(job, elmult, u, job.neqn, 1);
+            const std::span<const double> sigma(job.ebuf.sigma.data(), static_cast<std::size_t>(nstr));
+            io::write(job.report, line_layout, m, lcase, sigma);
+            if (job.n10sv == 1) job.unit(10).write({m, lcase, sigma});
+        }
+    }
+}
+
 void strrec(Job& job, double* elmult, double* dblk, double* u, int neqblk, int nlb, int nlcase, int neqn,
             int nblks) {
     // The displacement output has just read IDEQ; the multipliers follow it.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "driver/job.h"
 
@@ -41,6 +42,13 @@ void write_stress_record(Job& job, int ndofe, int nstr, const int* leq, const do
 // otherwise evaluates job.ebuf.sigma for load case job.lcase from the element
 // load multipliers ELMULT(4, NLCASE) and the displacement batch U(NEQROW, .).
 void elstrs(Job& job, const double* elmult, const double* u, int neqrow, int mode);
+
+// Stress phase of a group whose elements each print one block per load case:
+// prints `heading`, then for every element of the group reads its stress record,
+// leaves two empty lines and, for every load case of the batch, writes the line
+// `line_layout` with the element number, the load case and SIGMA(1..nstr)
+// (and, with N10SV = 1, the same values as one record on unit 10).
+void print_stress_table(Job& job, std::string_view heading, std::string_view line_layout, int nstr);
 
 // Stress recovery of a static analysis: gathers the displacements of each batch
 // of NLB load cases and calls every element group again in its stress phase.

@@ -252,22 +252,8 @@ void formation(Job& job) {
 }
 
 void stresses(Job& job) {
-    const int numel = job.kgroup[1];
-    const double* elmult = job.work.real(job.lsec[1]);
-    const double* u = job.work.real(job.lsec[3]);
-    io::write(job.report, "(/,/,'   TRUSS MEMBER ACTIONS',/,/,'  MEMBER    LOAD         STRESS          FORCE')");
-    for (int m = 1; m <= numel; ++m) {
-        elstrs(job, elmult, u, job.neqn, 0);
-        io::write(job.report, "(/)");
-        for (int lcase = job.lcas1; lcase <= job.lcas2; ++lcase) {
-            job.lcase = lcase;
-            elstrs(job, elmult, u, job.neqn, 1);
-            const double stress = job.ebuf.sigma[0];
-            const double force = job.ebuf.sigma[1];
-            io::write(job.report, "(2I8,F15.5,F15.3)", m, lcase, stress, force);
-            if (job.n10sv == 1) job.unit(10).write({m, lcase, stress, force});
-        }
-    }
+    print_stress_table(job, "(/,/,'   TRUSS MEMBER ACTIONS',/,/,'  MEMBER    LOAD         STRESS          FORCE')",
+                       "(2I8,F15.5,F15.3)", kNstr);
 }
 
 }  // namespace
