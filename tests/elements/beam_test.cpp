@@ -17,12 +17,10 @@
 namespace elsa::elem_test {
 namespace {
 
-// Equation numbers 6(n-1)+1 .. 6n for all six degrees of freedom of node n.
+// Nodes with all six degrees of freedom numbered: 6(n-1)+1 .. 6n.
 void six_dof_nodes(ElementModel& model, std::initializer_list<NodePoint> pts) {
     model.nodes(pts);
-    for (int n = 1; n <= model.job.nnode; ++n)
-        for (int d = 1; d <= 6; ++d) model.ideq(n, d) = 6 * (n - 1) + d;
-    model.job.neqn = 6 * model.job.nnode;
+    model.number_all_dofs();
 }
 
 std::string card(std::initializer_list<int> ten, int icode = 0, int jcode = 0, int kg = 0) {
@@ -45,51 +43,6 @@ const std::string kProps =
     "    1     1000.      0.25        3.        5.\n"
     "    1        2.        0.        0.        3.        4.        5.\n"
     "    2        2.      37.5        0.        3.        4.        5.\n";
-
-struct Unit2 {
-    int nwords = 0, ndofe = 0;
-    std::vector<int> leq;
-    std::vector<double> k;  // upper triangle by rows
-    std::vector<double> load, mass;
-    double kij(int i, int j) const {  // 1-based
-        if (i > j) std::swap(i, j);
-        int p = 0;
-        for (int r = 1; r < i; ++r) p += ndofe - r + 1;
-        return k[static_cast<std::size_t>(p + j - i)];
-    }
-};
-
-Unit2 read_unit2(io::ScratchUnit& u) {
-    Unit2 r;
-    u.read({r.nwords, r.ndofe});
-    u.backspace();
-    const auto n = static_cast<std::size_t>(r.ndofe);
-    r.leq.resize(n);
-    r.k.resize(n * (n + 1) / 2);
-    r.load.resize(4 * n);
-    r.mass.resize(n);
-    u.read({r.nwords, r.ndofe, std::span<int>(r.leq), std::span<double>(r.k), std::span<double>(r.load),
-            std::span<double>(r.mass)});
-    return r;
-}
-
-struct Stress {
-    int ndofe = 0, nstr = 0;
-    std::vector<int> leq;
-    std::vector<double> strmat, strld;
-};
-
-Stress read_stress(io::ScratchUnit& u) {
-    Stress s;
-    u.read({s.ndofe, s.nstr});
-    u.backspace();
-    const auto n = static_cast<std::size_t>(s.ndofe);
-    s.leq.resize(n);
-    s.strmat.resize(12 * n);
-    s.strld.resize(48);
-    u.read({s.ndofe, s.nstr, std::span<int>(s.leq), std::span<double>(s.strmat), std::span<double>(s.strld)});
-    return s;
-}
 
 bool has_line(const std::string& text, const std::string& line) {
     const auto lines = lines_of(text);
@@ -154,7 +107,7 @@ TEST(Beam, CantileverAlongXMatchesTheTextbookStiffness) {
         model.group({2, 1, 2, 0, 1});
         io::ScratchUnit& u2 = model.job.unit(2);
         u2.rewind();
-        const Unit2 r = read_unit2(u2);
+        const Unit2Record r = read_unit2(u2);
         ASSERT_EQ(r.ndofe, 12);
         EXPECT_EQ(r.leq, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
         const auto k = textbook(1000, 400, 2, 3, 4, 5, 2, c.phi_y, 0.0);
@@ -179,7 +132,7 @@ TEST(Beam, OrientationSelfWeightAndMasses) {
     model.group({2, 1, 2, 0, 1});
     io::ScratchUnit& u2 = model.job.unit(2);
     u2.rewind();
-    const Unit2 r = read_unit2(u2);
+    const Unit2Record r = read_unit2(u2);
     const double e = 1000, l = 3;
     EXPECT_NEAR(r.kij(2, 2), e * 2 / l, 1e-9);                     // axial along Y
     EXPECT_NEAR(r.kij(3, 3), 12 * e * 5 / (l * l * l), 1e-9);      // shear along y' = Z, I3
@@ -215,7 +168,7 @@ TEST(Beam, ReleaseCondensesStiffnessAndFixedEndForces) {
     io::ScratchUnit& u1 = job.unit(1);
     u1.rewind();
     u1.skip();
-    const Stress s = read_stress(u1);
+    const StressRecord s = read_stress(u1);
     ASSERT_EQ(s.nstr, 12);
     // Case A has no set; case B carries the condensed forces.
     for (int i = 0; i < 12; ++i) EXPECT_EQ(s.strld[static_cast<std::size_t>(i)], 0.0);
@@ -227,7 +180,7 @@ TEST(Beam, ReleaseCondensesStiffnessAndFixedEndForces) {
 
     io::ScratchUnit& u2 = job.unit(2);
     u2.rewind();
-    const Unit2 r = read_unit2(u2);
+    const Unit2Record r = read_unit2(u2);
     const double ei = 1000.0 * 5;
     EXPECT_NEAR(r.kij(2, 2), 3 * ei / 8, 1e-9);
     EXPECT_NEAR(r.kij(2, 6), 3 * ei / 4, 1e-9);
@@ -272,7 +225,7 @@ TEST(Beam, RigidLinkTiesAnEndToItsMasterNode) {
         }
         io::ScratchUnit& u2 = job.unit(2);
         u2.rewind();
-        const Unit2 r = read_unit2(u2);
+        const Unit2Record r = read_unit2(u2);
         ASSERT_EQ(r.ndofe, 14);
         EXPECT_EQ(r.leq, leq);
         // Slave X = master X - dy * ZZ + dz * YY with the offset (0, 1, -2) from
@@ -291,7 +244,7 @@ TEST(Beam, RigidLinkTiesAnEndToItsMasterNode) {
         // moves to the master rotations; case C is empty.
         EXPECT_NEAR(r.load[8], -20.0, 1e-12);
         EXPECT_EQ(r.load[12], 0.0);
-        const Stress s = read_stress(u1);
+        const StressRecord s = read_stress(u1);
         ASSERT_EQ(s.ndofe, 14);
         for (int i = 0; i < 12; ++i) {
             const auto k = static_cast<std::size_t>(i);

@@ -15,33 +15,6 @@
 namespace elsa::elem_test {
 namespace {
 
-struct Unit2Record {
-    int nwords = 0, ndofe = 0;
-    std::array<int, 6> leq{};
-    std::array<double, 21> k{};
-    std::array<double, 24> load{};
-    std::array<double, 6> mass{};
-};
-
-Unit2Record read_unit2(io::ScratchUnit& u) {
-    Unit2Record r;
-    u.read({r.nwords, r.ndofe, std::span<int>(r.leq), std::span<double>(r.k), std::span<double>(r.load),
-            std::span<double>(r.mass)});
-    return r;
-}
-
-struct StressRecord {
-    int ndofe = 0, nstr = 0;
-    std::array<int, 6> leq{};
-    std::array<double, 12> strmat{};  // (2, 6) column by column
-    std::array<double, 8> strld{};
-};
-
-StressRecord read_stress(io::ScratchUnit& u) {
-    StressRecord r;
-    u.read({r.ndofe, r.nstr, std::span<int>(r.leq), std::span<double>(r.strmat), std::span<double>(r.strld)});
-    return r;
-}
 
 void expect_array(std::span<const double> got, std::span<const double> want, double tol, const std::string& what) {
     ASSERT_EQ(got.size(), want.size()) << what;
@@ -69,9 +42,7 @@ std::vector<std::string> element_lines(const std::string& report) {
 // 5 (0,1,0), 6 (1,1,0). Every node has six equations, 6n-5 .. 6n.
 void six_nodes(ElementModel& model) {
     model.nodes({{0, 0, 0, 0}, {0, 0, 2, 0}, {3, 4, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 0}});
-    for (int n = 1; n <= 6; ++n)
-        for (int d = 1; d <= 6; ++d) model.ideq(n, d) = 6 * (n - 1) + d;
-    model.job.neqn = 36;
+    model.number_all_dofs();
 }
 
 // N at (0,0,0), NI at (0,0,2): a spring along +Z on the translation only, with
@@ -90,7 +61,7 @@ TEST(Boundary, AxialSpringAlongZWithTheDefaultRate) {
     const Unit2Record r = read_unit2(u2);
     EXPECT_EQ(r.nwords, 51);
     EXPECT_EQ(r.ndofe, 6);
-    EXPECT_EQ(r.leq, (std::array<int, 6>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(r.leq, (std::vector<int>{1, 2, 3, 4, 5, 6}));
     // Upper triangle by rows: ESTIF(3,3) follows the 6 + 5 entries of rows 1 and 2.
     std::array<double, 21> k{};
     k[11] = 1.0e10;
@@ -176,7 +147,7 @@ TEST(Boundary, TranslationAndRotationSpringsAlongASkewDirection) {
 TEST(Boundary, TranslationAndRotationCodes) {
     ElementModel model;
     six_nodes(model);
-    const std::array<int, 6> node6{31, 0, -2, 33, 34, 36};
+    const std::vector<int> node6{31, 0, -2, 33, 34, 36};
     for (int d = 1; d <= 6; ++d) model.ideq(6, d) = node6[static_cast<std::size_t>(d - 1)];
     model.deck("        1.\n"
                "    1    3    0    0    0    1    1    0      0.02      0.04      500.\n"
@@ -359,7 +330,7 @@ TEST(Boundary, SeriesGeneration) {
 
             // The stress record: the element's own node, the card's direction.
             const StressRecord s = read_stress(u1);
-            EXPECT_EQ(s.leq, (std::array<int, 6>{3 * f.n - 2, 3 * f.n - 1, 3 * f.n, 0, 0, 0}));
+            EXPECT_EQ(s.leq, (std::vector<int>{3 * f.n - 2, 3 * f.n - 1, 3 * f.n, 0, 0, 0}));
             const double dx = v.ni - v.n;
             const double dy = (v.ni * v.ni - v.n * v.n) / 10.0;
             const double len = std::sqrt(dx * dx + dy * dy);

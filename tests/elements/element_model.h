@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "driver/job.h"
@@ -66,6 +67,12 @@ public:
         }
         job.neqn = 3 * n;
     }
+    // Numbers all six degrees of freedom of every node: 6(n-1)+1 .. 6n.
+    void number_all_dofs() {
+        for (int n = 1; n <= job.nnode; ++n)
+            for (int d = 1; d <= 6; ++d) ideq(n, d) = 6 * (n - 1) + d;
+        job.neqn = 6 * job.nnode;
+    }
     int& ideq(int node, int dof) { return job.work.ints(Job::lideq)[(dof - 1) * job.nnode + node - 1]; }
 
     void deck(std::string_view text) { job.deck = io::InUnit::from_text(text); }
@@ -97,6 +104,56 @@ inline std::vector<std::string> lines_of(const std::string& text) {
         p = e + 1;
     }
     return out;
+}
+
+// One element record of unit 2 (execution mode): sizes, equation numbers, the
+// upper triangle of the stiffness by rows, the four load vectors, the masses.
+struct Unit2Record {
+    int nwords = 0, ndofe = 0;
+    std::vector<int> leq;
+    std::vector<double> k, load, mass;
+    // Stiffness entry (i, j), 1-based, from the upper triangle.
+    double kij(int i, int j) const {
+        if (i > j) std::swap(i, j);
+        int p = 0;
+        for (int r = 1; r < i; ++r) p += ndofe - r + 1;
+        return k[static_cast<std::size_t>(p + j - i)];
+    }
+};
+
+inline Unit2Record read_unit2(io::ScratchUnit& u) {
+    Unit2Record r;
+    u.read({r.nwords, r.ndofe});
+    u.backspace();
+    const auto n = static_cast<std::size_t>(r.ndofe);
+    r.leq.resize(n);
+    r.k.resize(n * (n + 1) / 2);
+    r.load.resize(4 * n);
+    r.mass.resize(n);
+    u.read({r.nwords, r.ndofe, std::span<int>(r.leq), std::span<double>(r.k), std::span<double>(r.load),
+            std::span<double>(r.mass)});
+    return r;
+}
+
+// One element stress record of unit 1: STRMAT (NSTR, NDOFE) and STRLD (NSTR, 4)
+// column by column.
+struct StressRecord {
+    int ndofe = 0, nstr = 0;
+    std::vector<int> leq;
+    std::vector<double> strmat, strld;
+};
+
+inline StressRecord read_stress(io::ScratchUnit& u) {
+    StressRecord s;
+    u.read({s.ndofe, s.nstr});
+    u.backspace();
+    const auto n = static_cast<std::size_t>(s.ndofe);
+    const auto m = static_cast<std::size_t>(s.nstr);
+    s.leq.resize(n);
+    s.strmat.resize(m * n);
+    s.strld.resize(m * 4);
+    u.read({s.ndofe, s.nstr, std::span<int>(s.leq), std::span<double>(s.strmat), std::span<double>(s.strld)});
+    return s;
 }
 
 inline void expect_values(std::span<const double> got, std::initializer_list<double> want, double tol,

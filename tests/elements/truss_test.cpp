@@ -22,33 +22,6 @@ void two_bar_nodes(ElementModel& model) {
     model.nodes({{0, 0, 0, 30}, {4, 0, 0, 30}, {2, 3, 6, 30}});
 }
 
-struct Unit2Record {
-    int nwords = 0, ndofe = 0;
-    std::array<int, 6> leq{};
-    std::array<double, 21> k{};
-    std::array<double, 24> load{};
-    std::array<double, 6> mass{};
-};
-
-Unit2Record read_unit2(io::ScratchUnit& u) {
-    Unit2Record r;
-    u.read({r.nwords, r.ndofe, std::span<int>(r.leq), std::span<double>(r.k), std::span<double>(r.load),
-            std::span<double>(r.mass)});
-    return r;
-}
-
-struct StressRecord {
-    int ndofe = 0, nstr = 0;
-    std::array<int, 6> leq{};
-    std::array<double, 12> strmat{};
-    std::array<double, 8> strld{};
-};
-
-StressRecord read_stress(io::ScratchUnit& u) {
-    StressRecord r;
-    u.read({r.ndofe, r.nstr, std::span<int>(r.leq), std::span<double>(r.strmat), std::span<double>(r.strld)});
-    return r;
-}
 
 bool has_line(const std::string& text, const std::string& line) {
     const auto lines = lines_of(text);
@@ -74,7 +47,7 @@ TEST(Truss, MemberMatricesLoadsAndMassesByHand) {
     Unit2Record r = read_unit2(u2);
     EXPECT_EQ(r.nwords, 51);
     EXPECT_EQ(r.ndofe, 6);
-    EXPECT_EQ(r.leq, (std::array<int, 6>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(r.leq, (std::vector<int>{1, 2, 3, 4, 5, 6}));
     expect_values(r.k, {50, 0, 0, -50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 50, 0, 0, 0, 0, 0}, tol, "member 1 K");
     expect_values(r.load, {0, 0, -20, 0, 0, -20, -4, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, tol,
                   "member 1 loads");
@@ -84,7 +57,7 @@ TEST(Truss, MemberMatricesLoadsAndMassesByHand) {
     // K = AE/L c c^T = (200/7)(1/49) [products of 2, 3, 6]. Half weight 35,
     // expansion force 4 along c, mass 21.
     r = read_unit2(u2);
-    EXPECT_EQ(r.leq, (std::array<int, 6>{1, 2, 3, 7, 8, 9}));
+    EXPECT_EQ(r.leq, (std::vector<int>{1, 2, 3, 7, 8, 9}));
     const double k = 200.0 / 343.0;
     expect_values(r.k,
                   {4 * k, 6 * k, 12 * k, -4 * k, -6 * k, -12 * k,  //
@@ -111,7 +84,7 @@ TEST(Truss, MemberMatricesLoadsAndMassesByHand) {
     StressRecord s = read_stress(u1);
     EXPECT_EQ(s.ndofe, 6);
     EXPECT_EQ(s.nstr, 2);
-    EXPECT_EQ(s.leq, (std::array<int, 6>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(s.leq, (std::vector<int>{1, 2, 3, 4, 5, 6}));
     expect_values(s.strmat, {-25, -50, 0, 0, 0, 0, 25, 50, 0, 0, 0, 0}, tol, "member 1 STRMAT");
     expect_values(s.strld, {0, 0, -2, -4, 0, 0, 0, 0}, tol, "member 1 STRLD");
     s = read_stress(u1);
@@ -255,7 +228,7 @@ TEST(Truss, MemberGeneration) {
             EXPECT_EQ(band, 3 * (g.j - g.i) + 3);
 
             const StressRecord s = read_stress(u1);
-            EXPECT_EQ(s.leq, (std::array<int, 6>{3 * g.i - 2, 3 * g.i - 1, 3 * g.i, 3 * g.j - 2, 3 * g.j - 1, 3 * g.j}));
+            EXPECT_EQ(s.leq, (std::vector<int>{3 * g.i - 2, 3 * g.i - 1, 3 * g.i, 3 * g.j - 2, 3 * g.j - 1, 3 * g.j}));
             const Unit2Record r = read_unit2(u2);
             EXPECT_NEAR(r.k[0], 100.0 * g.mt / (g.j - g.i), 1e-12) << "member " << k + 1;
         }
