@@ -57,7 +57,7 @@ std::string member_name(const Member& mb) {
     return "BEAM ELEMENT " + num(mb.ne) + (mb.generated ? " (GENERATED)" : "");
 }
 
-// Spec-defined stop: the message goes to the report, the run ends in order.
+// A stop the element defines itself: its message goes to the report and the run ends in order.
 [[noreturn]] void stop_with(Job& job, std::string_view layout_text, int value) {
     io::write(job.report, layout_text, value);
     stop_run(job);
@@ -344,8 +344,8 @@ void form_member(Job& job, const Member& mb, const Tables& t) {
 
     if (job.data_check()) {
         rigid_links(job, mb, leq, ndofe, nullptr);
-        const Matrices none{};
-        elstor(job, mbande, leq.data(), none.emass.data(), none.estif.data(), none.eload.data(), ndofe, kNdim,
+        static const Matrices kNone{};  // a data check writes no matrices
+        elstor(job, mbande, leq.data(), kNone.emass.data(), kNone.estif.data(), kNone.eload.data(), ndofe, kNdim,
                kNstr);
         return;
     }

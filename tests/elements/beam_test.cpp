@@ -216,11 +216,9 @@ TEST(Beam, RigidLinkTiesAnEndToItsMasterNode) {
         u1.rewind();
         u1.skip();
         if (modex == 1) {
-            int ndofe = 0, nstr = 0;
-            std::vector<int> got(14);
-            u1.read({ndofe, nstr, std::span<int>(got)});
-            EXPECT_EQ(ndofe, 14);
-            EXPECT_EQ(got, leq);
+            const StressRecord got = read_check_record(u1);
+            EXPECT_EQ(got.ndofe, 14);
+            EXPECT_EQ(got.leq, leq);
             continue;
         }
         io::ScratchUnit& u2 = job.unit(2);

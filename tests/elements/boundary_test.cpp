@@ -361,12 +361,10 @@ TEST(Boundary, DataCheckWritesTheCardsInsteadOfMatrices) {
     u1.skip();
     for (int n : {1, 2, 4}) {
         EXPECT_EQ(u1.next_length(), static_cast<std::int64_t>(8 * sizeof(int)));
-        int ndofe = 0, nstr = 0;
-        std::array<int, 6> leq{};
-        u1.read({ndofe, nstr, std::span<int>(leq)});
-        EXPECT_EQ(ndofe, 6);
-        EXPECT_EQ(nstr, 2);
-        EXPECT_EQ(leq[0], 6 * n - 5);
+        const StressRecord r = read_check_record(u1);
+        EXPECT_EQ(r.ndofe, 6);
+        EXPECT_EQ(r.nstr, 2);
+        EXPECT_EQ(r.leq[0], 6 * n - 5);
     }
     EXPECT_EQ(u1.next_length(), -1);
 

@@ -156,6 +156,17 @@ inline StressRecord read_stress(io::ScratchUnit& u) {
     return s;
 }
 
+// The short record a data check leaves on unit 1 for each element: NDOFE,
+// NSTR and the equation numbers, no matrices.
+inline StressRecord read_check_record(io::ScratchUnit& u) {
+    StressRecord s;
+    u.read({s.ndofe, s.nstr});
+    u.backspace();
+    s.leq.resize(static_cast<std::size_t>(s.ndofe));
+    u.read({s.ndofe, s.nstr, std::span<int>(s.leq)});
+    return s;
+}
+
 inline void expect_values(std::span<const double> got, std::initializer_list<double> want, double tol,
                           const std::string& what) {
     ASSERT_EQ(got.size(), want.size()) << what;

@@ -120,12 +120,10 @@ TEST(Truss, DataCheckWritesTheInputInsteadOfMatrices) {
     u1.skip();
     for (const std::array<int, 6>& want : {std::array<int, 6>{1, 2, 3, 4, 5, 6}, std::array<int, 6>{1, 2, 3, 7, 8, 9}}) {
         EXPECT_EQ(u1.next_length(), static_cast<std::int64_t>(8 * sizeof(int)));
-        int ndofe = 0, nstr = 0;
-        std::array<int, 6> leq{};
-        u1.read({ndofe, nstr, std::span<int>(leq)});
-        EXPECT_EQ(ndofe, 6);
-        EXPECT_EQ(nstr, 2);
-        EXPECT_EQ(leq, want);
+        const StressRecord r = read_check_record(u1);
+        EXPECT_EQ(r.ndofe, 6);
+        EXPECT_EQ(r.nstr, 2);
+        EXPECT_EQ(r.leq, std::vector<int>(want.begin(), want.end()));
     }
     EXPECT_EQ(u1.next_length(), -1);
 
