@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "driver/job.h"
-#include "static/band_kernel.h"
+#include "linalg/band_kernel.h"
 #include "static/blksol.h"
 
 namespace {

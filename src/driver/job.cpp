@@ -21,6 +21,10 @@ void memchk(Job& job, std::int64_t excess) {
     stop_run(job);
 }
 
+void check_storage(Job& job, std::int64_t word) {
+    if (word > job.mtot) memchk(job, word - job.mtot);
+}
+
 void deck_error(Job& job, const std::string& message) {
     io::write(job.report, "(/,/,' *** ERROR.  ',A)", std::string_view(message));
     io::write(job.console, "(1X,'*** ERROR.  ',A)", std::string_view(message));

@@ -102,6 +102,9 @@ double timer();
 [[noreturn]] void stop_run(Job& job);
 // Storage check failure: prints the excess and stops.
 [[noreturn]] void memchk(Job& job, std::int64_t excess);
+// The storage check of a layout: when `word` (the word the caller's rule
+// compares, see storage/layout.h) lies beyond MTOT, stops with the excess.
+void check_storage(Job& job, std::int64_t word);
 // A deck error that the program cannot carry on from: the message goes to the
 // report and to the console; the run stops with status kExitDeck.
 [[noreturn]] void deck_error(Job& job, const std::string& message);

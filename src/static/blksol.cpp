@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "io/layout.h"
-#include "static/band_kernel.h"
+#include "linalg/band_kernel.h"
+#include "linalg/blocked.h"
 
 namespace elsa {
 
@@ -27,15 +28,14 @@ void warn_negative(Job& job, int eq, double value) { io::write(job.report, kNega
     stop_run(job);
 }
 
-// Reports the negative and zero pivots of the block that follows equation
-// e0. Returns the number of its columns whose reduction is complete: all of
-// them, or up to the zero pivot on a row beyond NEQN that ended the block.
-int report_pivots(Job& job, const band::PivotLog& log, int e0, int neqn, int ncolb) {
+// Reports the negative pivots of the block that follows equation e0 and
+// stops at a zero pivot on an equation; a zero pivot on a row beyond NEQN
+// only ends the block.
+void report_pivots(Job& job, const band::PivotLog& log, int e0, int neqn) {
     for (const band::NegativePivot& p : log.negatives) warn_negative(job, e0 + p.row + 1, p.value);
-    if (log.zero_row < 0) return ncolb;
+    if (log.zero_row < 0) return;
     const int eq = e0 + log.zero_row + 1;
     if (eq <= neqn) stop_zero(job, eq);
-    return log.zero_row + 1;
 }
 
 std::span<double> words(double* p, std::int64_t n) { return {p, static_cast<std::size_t>(n)}; }
@@ -68,69 +68,14 @@ void blksol(Job& job, double* ablk, double* bblk, int* ltop, int neqn, int mhban
         return;
     }
 
-    const int ncpb = shape.ncpb();
-    band::BlockFactorizer factorizer(shape);
-    // Loads of the block (rows 0..n-1) and their contributions to the rows of
-    // the coupled following blocks (rows n..ncolb-1), one column per load case.
-    std::vector<double> rhs(static_cast<std::size_t>(ncolb) * static_cast<std::size_t>(nlcase));
-
-    // Reduction, block after block. `a` is the block being factorized, `b` the
-    // following block being updated; with a single coupled block the updated
-    // block stays in memory and the two swap roles.
-    double* a = ablk;
-    double* b = bblk;
-    io::ScratchUnit* win = &w1;  // partly reduced blocks written by the previous block
-    io::ScratchUnit* wout = &w2;
-    kin.read({words(a, nta)});
-    for (int nb = 1; nb <= nblks; ++nb) {
-        if (nb > 1 && ncpb > 1) {
-            win->rewind();
-            wout->rewind();
-            win->read({words(a, nta)});
-        }
-        const int e0 = (nb - 1) * n;
-        const band::PivotLog log = factorizer.factor(a, ltop);
-        const int done = report_pivots(job, log, e0, neqn, ncolb);
-
-        // Forward reduction of the loads; the coupling rows collect what the
-        // following blocks' loads lose.
-        double* load = a + nband;
-        std::fill(rhs.begin(), rhs.end(), 0.0);
-        for (int l = 0; l < nlcase; ++l)
-            std::memcpy(rhs.data() + std::int64_t{l} * ncolb, load + std::int64_t{l} * n,
-                        sizeof(double) * static_cast<std::size_t>(n));
-        band::forward_reduce(a, ltop, shape, done, rhs.data(), ncolb, nlcase);
-        for (int l = 0; l < nlcase; ++l)
-            std::memcpy(load + std::int64_t{l} * n, rhs.data() + std::int64_t{l} * ncolb,
-                        sizeof(double) * static_cast<std::size_t>(n));
-
-        for (int k = 1; k <= ncpb && nb + k <= nblks; ++k) {
-            if (nb == 1 || k == ncpb)
-                kin.read({words(b, nta)});
-            else
-                win->read({words(b, nta)});
-            factorizer.update_following(k, b);
-            double* bload = b + nband;
-            const int c0 = k * n;
-            const int c1 = std::min(c0 + n, ncolb);
-            for (int l = 0; l < nlcase; ++l) {
-                const double* from = rhs.data() + std::int64_t{l} * ncolb;
-                double* to = bload + std::int64_t{l} * n - c0;
-                for (int c = c0; c < c1; ++c) to[c] += from[c];
-            }
-            if (ncpb > 1) wout->write({words(b, nta)});
-        }
-
-        fac.write({words(a, nta), ints(ltop, ncolb)});
-        if (nb == nblks) break;
-        if (ncpb == 1)
-            std::swap(a, b);
-        else
-            std::swap(win, wout);
-    }
+    linalg::BlockedBand sys{neqn, neqblk, nblks, mhband, nlcase, shape.ncpb()};
+    const double* last = linalg::factor_blocks(sys, {kin, fac, w1, w2}, ablk, bblk, ltop,
+                                               [&](int e0, const band::PivotLog& log) {
+                                                   report_pivots(job, log, e0, neqn);
+                                               });
     // The last factor block is still in memory (with its LTOP) when it sits
     // in ABLK; it is then not read back.
-    const bool last_in_memory = a == ablk;
+    const bool last_in_memory = last == ablk;
 
     // Back substitution from the last block to the first. x holds the block
     // being solved (rows 0..n-1) and below it the solved blocks that its band

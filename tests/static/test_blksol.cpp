@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "driver/job.h"
-#include "static/band_kernel.h"
+#include "linalg/band_kernel.h"
 #include "static/blksol.h"
 #include "support.h"
 

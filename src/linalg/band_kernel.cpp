@@ -1,4 +1,4 @@
-#include "static/band_kernel.h"
+#include "linalg/band_kernel.h"
 
 #include <algorithm>
 

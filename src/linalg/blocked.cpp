@@ -1,0 +1,132 @@
+#include "linalg/blocked.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace elsa::linalg {
+
+namespace {
+
+std::span<double> words(double* p, std::int64_t n) { return {p, static_cast<std::size_t>(n)}; }
+std::span<int> ints(int* p, int n) { return {p, static_cast<std::size_t>(n)}; }
+
+}  // namespace
+
+double* factor_blocks(const BlockedBand& sys, const FactorUnits& units, double* a, double* b, int* ltop,
+                      const PivotCallback& on_pivots) {
+    const band::BlockShape shape = sys.shape();
+    const int n = sys.neqblk;
+    const int ncolb = sys.ncolb();
+    const int nrhs = sys.nrhs;
+    const int ncpl = sys.ncpl;
+    const std::int64_t nband = sys.band_words();
+    const std::int64_t nta = sys.block_words();
+    io::ScratchUnit& kin = units.stiffness;
+    io::ScratchUnit& fac = units.factor;
+    kin.rewind();
+    fac.rewind();
+    units.work1.rewind();
+    units.work2.rewind();
+
+    band::BlockFactorizer factorizer(shape);
+    // Loads of the block (rows 0..n-1) and their contributions to the rows of
+    // the coupled following blocks (rows n..ncolb-1), one column per load.
+    std::vector<double> rhs(static_cast<std::size_t>(ncolb) * static_cast<std::size_t>(nrhs));
+
+    // `a` is the block being factorized, `b` the following block being
+    // updated; with a single coupled block the updated block stays in memory
+    // and the two swap roles.
+    io::ScratchUnit* win = &units.work1;  // partly reduced blocks written by the previous block
+    io::ScratchUnit* wout = &units.work2;
+    kin.read({words(a, nta)});
+    for (int nb = 1; nb <= sys.nblks; ++nb) {
+        if (nb > 1 && ncpl > 1) {
+            win->rewind();
+            wout->rewind();
+            win->read({words(a, nta)});
+        }
+        const int e0 = (nb - 1) * n;
+        const band::PivotLog log = factorizer.factor(a, ltop);
+        on_pivots(e0, log);
+        // A zero pivot ends the block: its later columns stay as they were.
+        const int done = log.zero_row < 0 ? ncolb : log.zero_row + 1;
+
+        // Forward reduction of the loads; the coupling rows collect what the
+        // following blocks' loads lose.
+        double* load = a + nband;
+        if (nrhs > 0) {
+            std::fill(rhs.begin(), rhs.end(), 0.0);
+            for (int l = 0; l < nrhs; ++l)
+                std::memcpy(rhs.data() + std::int64_t{l} * ncolb, load + std::int64_t{l} * n,
+                            sizeof(double) * static_cast<std::size_t>(n));
+            band::forward_reduce(a, ltop, shape, done, rhs.data(), ncolb, nrhs);
+            for (int l = 0; l < nrhs; ++l)
+                std::memcpy(load + std::int64_t{l} * n, rhs.data() + std::int64_t{l} * ncolb,
+                            sizeof(double) * static_cast<std::size_t>(n));
+        }
+
+        for (int k = 1; k <= ncpl && nb + k <= sys.nblks; ++k) {
+            // A block is read from the stiffness unit the first time the band
+            // reaches it, later from the work unit of the previous block.
+            if (nb == 1 || k == ncpl)
+                kin.read({words(b, nta)});
+            else
+                win->read({words(b, nta)});
+            factorizer.update_following(k, b);
+            double* bload = b + nband;
+            const int c0 = k * n;
+            const int c1 = std::min(c0 + n, ncolb);
+            for (int l = 0; l < nrhs; ++l) {
+                const double* from = rhs.data() + std::int64_t{l} * ncolb;
+                double* to = bload + std::int64_t{l} * n - c0;
+                for (int c = c0; c < c1; ++c) to[c] += from[c];
+            }
+            if (ncpl > 1) wout->write({words(b, nta)});
+        }
+
+        fac.write({words(a, nta), ints(ltop, ncolb)});
+        if (nb == sys.nblks) break;
+        if (ncpl == 1)
+            std::swap(a, b);
+        else
+            std::swap(win, wout);
+    }
+    return a;
+}
+
+void solve_in_memory(const BlockedBand& sys, io::ScratchUnit& factor, double* f, int* ltop, double* x,
+                     std::int64_t ldx, int nvec) {
+    const band::BlockShape shape = sys.shape();
+    const int n = sys.neqblk;
+    const int ncolb = sys.ncolb();
+    const std::int64_t nta = sys.block_words();
+    for (int v = 0; v < nvec; ++v) std::fill(x + v * ldx + sys.neqn, x + (v + 1) * ldx, 0.0);
+
+    // Forward reduction and division by the pivots, block after block.
+    factor.rewind();
+    for (int nb = 1; nb <= sys.nblks; ++nb) {
+        factor.read({words(f, nta), ints(ltop, ncolb)});
+        double* xb = x + std::int64_t{nb - 1} * n;
+        band::forward_reduce(f, ltop, shape, ncolb, xb, ldx, nvec);
+        for (int r = 0; r < n; ++r) {
+            const double d = f[r];
+            if (d == 0.0) continue;
+            for (int v = 0; v < nvec; ++v) xb[v * ldx + r] /= d;
+        }
+    }
+    // Back substitution from the last block (still in memory) to the first,
+    // reading the factor unit backwards.
+    for (int nb = sys.nblks; nb >= 1; --nb) {
+        factor.backspace();
+        if (nb < sys.nblks) {
+            factor.read({words(f, nta), ints(ltop, ncolb)});
+            factor.backspace();
+        }
+        band::back_substitute(f, ltop, shape, ncolb, x + std::int64_t{nb - 1} * n, ldx, nvec);
+    }
+}
+
+}  // namespace elsa::linalg
