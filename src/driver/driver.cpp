@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "elements/framework.h"
+#include "eigen/eigen_header.h"
+#include "storage/layout.h"
+#include "elements/registry.h"
 #include "model/model.h"
 #include "static/static.h"
 
@@ -43,8 +45,8 @@ void print_control(Job& job) {
               "4X,'   EQ.1,  DATA CHECK',/,4X,' NUMBER OF SUBSPACE',/,4X,' ITERATION VECTORS (NAD)  =',I5,/,4X,"
               "' EQUATIONS PER BLOCK      =',I5,/,4X,' TAPE10 SAVE FLAG (N10SV) =',I5,/,4X,"
               "' STORAGE CAPACITY (MTOT)  =',I9,/)",
-              io::CText{job.title.data(), 8, 12}, job.nnode, job.ngroup, job.nlcase, job.nfreq, job.ndyn, job.modex,
-              job.nad, job.neqbin, job.n10sv, static_cast<long long>(job.mtot));
+              io::CText{job.ctl.title.data(), 8, 12}, job.ctl.nnode, job.ctl.ngroup, job.ctl.nlcase, job.ctl.nfreq, job.ctl.ndyn, job.ctl.modex,
+              job.ctl.nad, job.ctl.neqbin, job.ctl.n10sv, static_cast<long long>(job.mtot));
 }
 
 constexpr const char* kDynamicWarning =
@@ -60,12 +62,12 @@ void need_block(Job& job, std::int64_t neqblk, std::int64_t need_words) {
 // truncate toward zero), with the storage warnings of the dynamic analyses.
 void block_size(Job& job, int ind) {
     const std::int64_t mtot = job.mtot;
-    const std::int64_t mh = job.mhband;
-    const std::int64_t nl = job.nlcase;
-    const std::int64_t neqn = job.neqn;
+    const std::int64_t mh = job.eq.mhband;
+    const std::int64_t nl = job.ctl.nlcase;
+    const std::int64_t neqn = job.eq.neqn;
     std::int64_t neqblk = ((mtot - 4 * nl) / (mh + nl + 1)) / 2;
     need_block(job, neqblk, 4 * nl + 2 * (mh + nl + 1));
-    neqblk = std::min<std::int64_t>(neqblk, job.neqbin);
+    neqblk = std::min<std::int64_t>(neqblk, job.ctl.neqbin);
     std::int64_t nblks = 1;
     if (ind == 1) {
         const std::int64_t a = (mtot - mh) / (2 * (mh + nl) + 1);
@@ -78,16 +80,16 @@ void block_size(Job& job, int ind) {
     } else if (ind <= 4) {
         bool in_core = false;
         if (neqblk >= neqn) {
-            const std::int64_t nc = job.nfreq + 3;
+            const std::int64_t nc = job.ctl.nfreq + 3;
             const std::int64_t estimate = 16 * neqn + 5 * nc + std::max(mh, nc) * neqn;
             if (mtot >= estimate) {
-                job.mstor = 0;
+                job.eq.mstor = 0;
                 in_core = true;
             }
         }
         if (!in_core) {
-            std::int64_t nc = std::min<std::int64_t>(2 * job.nfreq, job.nfreq + 8);
-            if (job.nad != 0) nc = job.nad;
+            std::int64_t nc = std::min<std::int64_t>(2 * job.ctl.nfreq, job.ctl.nfreq + 8);
+            if (job.ctl.nad != 0) nc = job.ctl.nad;
             const std::int64_t a = (mtot - mh) / (2 * mh + 1);
             const std::int64_t b = (mtot - mh - 2 * nc - (mh - 2) * nc) / (3 * nc + mh + 1);
             const std::int64_t c = (mtot - 3 * nc * nc - 3 * nc) / (2 * nc + 1);
@@ -96,11 +98,11 @@ void block_size(Job& job, int ind) {
             need_block(job, neqblk,
                        std::max({mh + 2 * mh + 1, mh + 2 * nc + (mh - 2) * nc + 3 * nc + mh + 1,
                                  3 * nc * nc + 3 * nc + 2 * nc + 1, 6 * nc + mh + 1}));
-            job.mstor = 1;
+            job.eq.mstor = 1;
         }
         nblks = (neqn - 1) / neqblk + 1;
         if (neqblk >= neqn) neqblk = neqn;
-        if (mtot < neqblk * job.nfreq * nblks + 1000) io::write(job.report, kDynamicWarning);
+        if (mtot < neqblk * job.ctl.nfreq * nblks + 1000) io::write(job.report, kDynamicWarning);
     } else {
         const std::int64_t a = (mtot - 3 * neqn - mh) / (2 * mh + 1);
         const std::int64_t b = (mtot - mh - 9 * neqn) / (mh + 1);
@@ -108,11 +110,11 @@ void block_size(Job& job, int ind) {
         if (neqn > 0)
             need_block(job, neqblk, std::max(3 * neqn + mh + 2 * mh + 1, mh + 9 * neqn + mh + 1));
         nblks = neqblk > 0 ? (neqn - 1) / neqblk + 1 : 1;
-        if (mtot < 6 * static_cast<std::int64_t>(job.nnode) + 20 * neqn) io::write(job.report, kDynamicWarning);
+        if (mtot < 6 * static_cast<std::int64_t>(job.ctl.nnode) + 20 * neqn) io::write(job.report, kDynamicWarning);
         if (mtot < 22 * neqn + 810) io::write(job.report, kDynamicWarning);
     }
-    job.neqblk = static_cast<int>(neqblk);
-    job.nblks = static_cast<int>(nblks);
+    job.eq.neqblk = static_cast<int>(neqblk);
+    job.eq.nblks = static_cast<int>(nblks);
 }
 
 void print_time_log(Job& job) {
@@ -138,29 +140,25 @@ void print_time_log(Job& job) {
 // solution that a preceding problem of the run left on units 2 and 7, and
 // leaves unit 7 after its last mode-shape record.
 void take_back_modes(Job& job) {
-    if (!job.modes_saved)
-        deck_error(job, "RESTART WITH NDYN =" + std::to_string(job.ndyn) +
+    if (!job.eigen.modes_saved)
+        deck_error(job, "RESTART WITH NDYN =" + std::to_string(job.ctl.ndyn) +
                             " NEEDS THE MODES OF A PRECEDING MODAL ANALYSIS OF THE SAME RUN; THERE ARE NONE");
-    io::ScratchUnit& u2 = job.unit(2);
+    io::ScratchUnit& u2 = job.unit(io::kUnitElements);
     u2.rewind();
-    int head[6] = {};
-    u2.read({std::span<int>(head, 6)});
-    job.neqn = head[0];
-    job.nblks = head[1];
-    job.neqblk = head[2];
-    job.mhband = head[3];
-    job.nfreq = head[5];
-    if (job.ndyn == -2) {
-        job.tper.assign(static_cast<std::size_t>(std::max(job.nfreq, 0)), 0.0);
-        u2.backspace();
-        u2.read({std::span<int>(head, 6), std::span<double>(job.tper)});
-    }
-    const std::int64_t words = static_cast<std::int64_t>(job.neqblk) * job.nfreq;
-    if (words > job.mtot) memchk(job, words - job.mtot);
-    io::ScratchUnit& u7 = job.unit(7);
+    EigenHeader head;
+    head.read(u2, job.ctl.ndyn == -2);
+    job.eq.neqn = head.neqn;
+    job.eq.nblks = head.nblks;
+    job.eq.neqblk = head.neqblk;
+    job.eq.mhband = head.mhband;
+    job.ctl.nfreq = head.nfreq;
+    if (job.ctl.ndyn == -2) job.eigen.tper = std::move(head.tper);
+    const std::int64_t words = static_cast<std::int64_t>(job.eq.neqblk) * job.ctl.nfreq;
+    check_storage(job, words);
+    io::ScratchUnit& u7 = job.unit(io::kUnitModes);
     u7.rewind();
-    u7.read({std::span<double>(job.work.real(1), static_cast<std::size_t>(job.nfreq))});
-    for (int b = 0; b < job.nblks; ++b) u7.read({std::span<double>(job.work.real(1), static_cast<std::size_t>(words))});
+    u7.read({std::span<double>(job.work.real(1), static_cast<std::size_t>(job.ctl.nfreq))});
+    for (int b = 0; b < job.eq.nblks; ++b) u7.read({std::span<double>(job.work.real(1), static_cast<std::size_t>(words))});
 }
 
 void block_letters(io::OutUnit& u, bool console) {
@@ -186,114 +184,124 @@ bool run_problem(Job& job) {
     stamp(1);
 
     // Title and control cards; end of file anywhere in them ends the run.
-    job.title.fill(' ');
+    job.ctl.title.fill(' ');
     int ctl[9] = {};
     try {
-        if (!io::try_read(job.deck, "(12A6,/,9I5)", io::Chars{job.title.data(), 8, 12}, std::span<int>(ctl, 9)))
+        if (!io::try_read(job.deck, "(12A6,/,9I5)", io::Chars{job.ctl.title.data(), 8, 12}, std::span<int>(ctl, 9)))
             return false;
     } catch (const io::DeckEnd&) {
         return false;
     }
-    job.nnode = ctl[0];
-    job.ngroup = ctl[1];
-    job.nlcase = ctl[2];
-    job.nfreq = ctl[3];
-    job.ndyn = ctl[4];
-    job.modex = ctl[5];
-    job.nad = ctl[6];
-    job.neqbin = ctl[7];
-    job.n10sv = ctl[8];
-    if (job.modex > 0) job.modex = 1;
-    if (job.nnode == 0) return false;
+    job.ctl.nnode = ctl[0];
+    job.ctl.ngroup = ctl[1];
+    job.ctl.nlcase = ctl[2];
+    job.ctl.nfreq = ctl[3];
+    job.ctl.ndyn = ctl[4];
+    job.ctl.modex = ctl[5];
+    job.ctl.nad = ctl[6];
+    job.ctl.neqbin = ctl[7];
+    job.ctl.n10sv = ctl[8];
+    if (job.ctl.modex > 0) job.ctl.modex = 1;
+    if (job.ctl.nnode == 0) return false;
 
     print_control(job);
 
-    if (job.nnode < 0)
-        deck_error(job, "THE NUMBER OF NODAL POINTS (NNODE =" + std::to_string(job.nnode) + ") IS NEGATIVE");
-    if (job.modex < 0)
-        deck_error(job, "SOLUTION MODE MODEX =" + std::to_string(job.modex) +
+    if (job.ctl.nnode < 0)
+        deck_error(job, "THE NUMBER OF NODAL POINTS (NNODE =" + std::to_string(job.ctl.nnode) + ") IS NEGATIVE");
+    if (job.ctl.modex < 0)
+        deck_error(job, "SOLUTION MODE MODEX =" + std::to_string(job.ctl.modex) +
                             " IS NOT VALID (0 = EXECUTION, 1 = DATA CHECK)");
-    if (job.ngroup < 0)
-        deck_error(job, "THE NUMBER OF ELEMENT GROUPS (NGROUP =" + std::to_string(job.ngroup) + ") IS NEGATIVE");
+    if (job.ctl.ngroup < 0)
+        deck_error(job, "THE NUMBER OF ELEMENT GROUPS (NGROUP =" + std::to_string(job.ctl.ngroup) + ") IS NEGATIVE");
 
-    if (job.neqbin < 2) job.neqbin = 99999;
-    if (job.ndyn != 0) job.nlcase = 1;
-    if (job.nlcase < 1) {
+    if (job.ctl.neqbin < 2) job.ctl.neqbin = 99999;
+    if (job.ctl.ndyn != 0) job.ctl.nlcase = 1;
+    if (job.ctl.nlcase < 1) {
         io::write(job.report, "(/,/,' ** ERROR.  (AT LEAST ONE LOAD CASE IS REQUIRED)')");
         stop_run(job);
     }
     if (job.data_check()) {
-        io::ScratchUnit& u8 = job.unit(8);
-        const int five[5] = {job.nnode, job.ngroup, job.nlcase, job.nfreq, job.ndyn};
-        u8.write({std::span<const char>(job.title.data(), job.title.size()), std::span<const int>(five, 5)});
+        io::ScratchUnit& u8 = job.unit(io::kUnitModel);
+        const int five[5] = {job.ctl.nnode, job.ctl.ngroup, job.ctl.nlcase, job.ctl.nfreq, job.ctl.ndyn};
+        u8.write({std::span<const char>(job.ctl.title.data(), job.ctl.title.size()), std::span<const int>(five, 5)});
     }
-    const int ind = std::abs(job.ndyn) + 1;
+    const int ind = std::abs(job.ctl.ndyn) + 1;
     if (ind > 5) {
-        io::write(job.report, "(/,/,' ** ERROR.  ANALYSIS CODE (NDYN =',I3,') IS BAD.')", job.ndyn);
+        io::write(job.report, "(/,/,' ** ERROR.  ANALYSIS CODE (NDYN =',I3,') IS BAD.')", job.ctl.ndyn);
         stop_run(job);
     }
 
-    if (job.ndyn >= 0) {
-        job.modes_saved = false;  // the element records overwrite unit 2
-        // Model input layout.
-        const std::int64_t nn = job.nnode;
-        job.lxc = job.lideq + 6 * nn;
-        job.lyc = job.lxc + nn;
-        job.lzc = job.lyc + nn;
-        job.ltc = job.lzc + nn;
-        job.lfree = job.ltc + nn;
-        if (job.lfree > job.mtot) memchk(job, job.lfree - job.mtot);
-        job.lsec = {0, job.lideq, job.lxc, job.lyc, job.lzc, job.ltc};
-        job.work.clear(1, job.lfree - 1);
+    if (job.ctl.ndyn >= 0) {
+        job.eigen.modes_saved = false;  // the element records overwrite unit 2
+        // Model input layout: IDEQ, X, Y, Z, T; the element groups lay out
+        // their tables from LFREE.
+        const std::int64_t nn = job.ctl.nnode;
+        WorkLayout model(job.work, ModelLayout::lideq);
+        const Section<int> ideq = model.ints(6 * nn);
+        const Section<double> xc = model.reals(nn), yc = model.reals(nn), zc = model.reals(nn), tc = model.reals(nn);
+        job.model.lxc = xc.word();
+        job.model.lyc = yc.word();
+        job.model.lzc = zc.word();
+        job.model.ltc = tc.word();
+        job.model.lfree = model.next();
+        check_storage(job, job.model.lfree);
+        job.model.lsec = {0, ideq.word(), xc.word(), yc.word(), zc.word(), tc.word()};
+        job.work.clear(1, job.model.lfree - 1);
 
-        job.neqn = nodinp(job, job.work.ints(job.lideq), job.work.real(job.lxc), job.work.real(job.lyc),
-                          job.work.real(job.lzc), job.work.real(job.ltc), job.nnode);
+        job.eq.neqn = nodinp(job, ideq.data(), xc.data(), yc.data(), zc.data(), tc.data(), job.ctl.nnode);
         stamp(2);
 
-        job.mhband = 0;
-        job.neltot = 0;
-        job.unit(1).rewind();
-        job.unit(2).rewind();
-        for (int g = 0; g < job.ngroup; ++g) {
+        job.eq.mhband = 0;
+        job.eq.neltot = 0;
+        job.unit(io::kUnitStress).rewind();
+        job.unit(io::kUnitElements).rewind();
+        for (int g = 0; g < job.ctl.ngroup; ++g) {
             io::read(job.deck, "(14I5)", std::span<int>(job.kgroup.data(), 14));
             const std::span<const int> kg(job.kgroup.data(), 14);
-            if (job.data_check()) job.unit(8).write({kg});
-            job.unit(1).write({kg});
-            job.neltot += job.kgroup[1];
+            if (job.data_check()) job.unit(io::kUnitModel).write({kg});
+            job.unit(io::kUnitStress).write({kg});
+            job.eq.neltot += job.kgroup[1];
             elgrup(job, job.kgroup[0]);
         }
 
         block_size(job, ind);
 
-        // Nodal load layout: the coordinates are no longer needed.
-        const std::int64_t nl = job.nlcase;
-        job.lsec[3] = job.lxc + static_cast<std::int64_t>(job.neqblk) * nl;
-        job.lsec[4] = job.lsec[3] + 6 * nl;
-        if (job.lsec[4] + job.neqblk - 1 > job.mtot) memchk(job, job.lsec[4] + job.neqblk - 1 - job.mtot);
+        // Nodal load layout: the coordinates are no longer needed. The check
+        // asks for one block of words after the two areas.
+        const std::int64_t nl = job.ctl.nlcase;
+        WorkLayout load_lay(job.work, job.model.lxc);
+        const Section<double> rblk = load_lay.reals(std::int64_t{job.eq.neqblk} * nl);
+        const Section<double> rnode = load_lay.reals(6 * nl);
+        const Section<double> xmblk = load_lay.reals(job.eq.neqblk);
+        job.model.lsec[3] = rnode.word();
+        job.model.lsec[4] = xmblk.word();
+        check_storage(job, load_lay.last());
         io::write(job.report,
                   "(' E Q U A T I O N   P A R A M E T E R S',/,/,'  TOTAL NUMBER OF EQUATIONS      =',I5,/,"
                   "'  BANDWIDTH                      =',I5,/,'  NUMBER OF EQUATIONS IN A BLOCK =',I5,/,"
                   "'  NUMBER OF BLOCKS               =',I5)",
-                  job.neqn, job.mhband, job.neqblk, job.nblks);
+                  job.eq.neqn, job.eq.mhband, job.eq.neqblk, job.eq.nblks);
         stamp(3);
-        loads(job, job.work.ints(1), job.work.real(job.lxc), job.work.real(job.lsec[3]), job.work.real(job.lsec[4]),
-              job.nnode, job.neqblk, job.nlcase);
+        loads(job, job.work.ints(1), rblk.data(), rnode.data(), xmblk.data(), job.ctl.nnode, job.eq.neqblk,
+              job.ctl.nlcase);
         stamp(4);
 
         // Assembly layout: matrix area MHBAND x MA, loads NLCASE x MA, multipliers 4 x NLCASE, masses MA.
-        const std::int64_t ma = 2 * static_cast<std::int64_t>(job.neqblk);
-        const std::int64_t mh = std::max(job.mhband, 0);
-        const std::int64_t la = 1;
-        const std::int64_t lr = la + mh * ma;
-        const std::int64_t le = lr + nl * ma;
-        const std::int64_t lm = le + 4 * nl;
-        if (lm + ma - 1 > job.mtot) memchk(job, lm + ma - 1 - job.mtot);
-        job.lsec[1] = 1;
-        job.lsec[2] = 1 + static_cast<std::int64_t>(job.neqblk) * mh;
-        job.lsec[3] = job.lsec[2] + static_cast<std::int64_t>(job.neqblk) * nl;
-        job.lsec[4] = job.lsec[3] + 4 * nl;
-        assemb(job, job.work.real(la), job.work.real(lr), job.work.real(le), job.work.real(lm), job.neltot, job.nblks,
-               static_cast<int>(ma), job.nlcase, job.mhband, job.rigtol, job.nzmass);
+        const std::int64_t ma = 2 * static_cast<std::int64_t>(job.eq.neqblk);
+        const std::int64_t mh = std::max(job.eq.mhband, 0);
+        WorkLayout asm_lay(job.work, 1);
+        const Section<double> amat = asm_lay.reals(mh * ma);
+        const Section<double> rload = asm_lay.reals(nl * ma);
+        const Section<double> elmult = asm_lay.reals(4 * nl);
+        const Section<double> xmass = asm_lay.reals(ma);
+        check_storage(job, asm_lay.last());
+        // The static solution starts from these section pointers.
+        job.model.lsec[1] = 1;
+        job.model.lsec[2] = 1 + static_cast<std::int64_t>(job.eq.neqblk) * mh;
+        job.model.lsec[3] = job.model.lsec[2] + static_cast<std::int64_t>(job.eq.neqblk) * nl;
+        job.model.lsec[4] = job.model.lsec[3] + 4 * nl;
+        assemb(job, amat.data(), rload.data(), elmult.data(), xmass.data(), job.eq.neltot, job.eq.nblks,
+               static_cast<int>(ma), job.ctl.nlcase, job.eq.mhband, job.eq.rigtol, job.eq.nzmass);
         stamp(5);
     } else {
         // A restart skips the model phases: their stamps equal the first one.
@@ -304,14 +312,14 @@ bool run_problem(Job& job) {
     }
 
     if (ind == 1) {
-        if (job.modex == 0) {
+        if (job.ctl.modex == 0) {
             static_solution(job);
             stamp(6);
         }
     } else {
-        if (job.ndyn == -2 || job.ndyn == -3) take_back_modes(job);
-        deck_error(job, std::string("ANALYSIS CODE NDYN =") + std::to_string(job.ndyn) + " (" + analysis_name(ind) +
-                            (job.ndyn < 0 ? ", RESTART" : "") + ") IS NOT AVAILABLE IN THIS VERSION OF THE PROGRAM");
+        if (job.ctl.ndyn == -2 || job.ctl.ndyn == -3) take_back_modes(job);
+        deck_error(job, std::string("ANALYSIS CODE NDYN =") + std::to_string(job.ctl.ndyn) + " (" + analysis_name(ind) +
+                            (job.ctl.ndyn < 0 ? ", RESTART" : "") + ") IS NOT AVAILABLE IN THIS VERSION OF THE PROGRAM");
     }
 
     for (int k = 2; k <= 10; ++k)
@@ -331,8 +339,8 @@ int run_job(Job& job, const std::string& scratch_dir) {
         // end the run like every other stop.
         try {
             job.units.open_all(scratch_dir);
-            job.unit(8).rewind();
-            job.unit(10).rewind();
+            job.unit(io::kUnitModel).rewind();
+            job.unit(io::kUnitTape10).rewind();
             io::write(job.console, "(15X,'STRUCTURAL ANALYSIS IS IN PROGRESS, PLEASE WAIT...')");
             job.console.flush();
             const std::string qel_path = (scratch_dir.empty() ? std::string(".") : scratch_dir) + "/qelout.txt";

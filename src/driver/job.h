@@ -12,6 +12,8 @@
 #include "io/scratch.h"
 #include "io/units.h"
 #include "storage/work.h"
+#include "dynamics/dynamics_state.h"
+#include "eigen/eigen_state.h"
 
 namespace elsa {
 
@@ -24,16 +26,46 @@ struct RunStop {
 inline constexpr int kExitFiles = 1;  // input or output file cannot be opened
 inline constexpr int kExitDeck = 2;   // the deck cannot be read or holds data out of range
 
-// Element buffer filled by ELSTRS in the stress phase.
-struct ElementBuffer {
-    static constexpr int kMaxDof = 63;
-    static constexpr int kMaxStr = 42;
-    int ndofe = 0;
-    int nstr = 0;
-    std::array<int, kMaxDof> leq{};
-    std::array<double, kMaxStr * kMaxDof> strmat{};  // (NSTR, NDOFE) column by column, leading dim NSTR
-    std::array<double, kMaxStr * 4> strld{};        // (NSTR, 4)
-    std::array<double, kMaxStr> sigma{};
+// The control card of the problem (as read; MODEX above 0 already 1,
+// NEQBIN and NLCASE adjusted after the control information is printed).
+struct ControlCard {
+    std::array<char, 12 * 8> title{};  // twelve 6-character words in 8-byte slots
+    int nnode = 0, ngroup = 0, nlcase = 0, nfreq = 0, ndyn = 0, modex = 0, nad = 0, neqbin = 0, n10sv = 0;
+};
+
+// Equation parameters: the numbering, the band, the blocks, the assembly results.
+struct EquationParameters {
+    int neqn = 0;    // NEQN, from the nodal point input
+    int mhband = 0;  // MHBAND, raised by every element
+    int neltot = 0;  // NELTOT, elements of all groups
+    int neqblk = 0;  // NEQBLK, equations per block
+    int nblks = 0;   // NBLKS
+    int mstor = 0;   // MSTOR: 0 the eigenproblem fits in core, 1 blocked storage
+    int nzmass = 0;  // NZMASS, rows with a nonzero lumped mass (assembly)
+    double rigtol = 0.0;  // RIGTOL, 1.0E-8 times the mean nonzero stiffness diagonal (assembly)
+};
+
+// The model input layout of the work array and the shared section pointers
+// LSEC(1..5) through which a phase tells its routines where its sections start.
+struct ModelLayout {
+    static constexpr std::int64_t lideq = 1;  // LIDEQ never changes
+    std::int64_t lxc = 0, lyc = 0, lzc = 0, ltc = 0, lfree = 0;
+    std::array<std::int64_t, 6> lsec{};  // LSEC(1..5), index 0 unused
+};
+
+// Step-by-step control card values (read by the assembly for NDYN = 4).
+struct StepControl {
+    int nfunc = 0, ngrnd = 0, narriv = 0, nsteps = 0, nprint = 0;
+    double delt = 0.0, alpha = 0.0, beta = 0.0, cmass = 0.0;
+};
+
+// The stress phase of a static analysis: the batch LCAS1..LCAS2 being
+// recovered, the load case LCASE being evaluated, and the sections the
+// stresses are formed from (set by the stress recovery driver).
+struct StressPhase {
+    int lcas1 = 0, lcas2 = 0, lcase = 0;
+    const double* elmult = nullptr;  // ELMULT(4, NLCASE)
+    const double* u = nullptr;       // displacements of the batch, NEQN rows per load case
 };
 
 struct Job {
@@ -54,45 +86,17 @@ struct Job {
     std::array<char, 20> infile{};
     std::array<char, 20> outfile{};
 
-    // Control card.
-    std::array<char, 12 * 8> title{};  // twelve 6-character words in 8-byte slots
-    int nnode = 0, ngroup = 0, nlcase = 0, nfreq = 0, ndyn = 0, modex = 0, nad = 0, neqbin = 0, n10sv = 0;
-
-    // Derived values.
-    int neqn = 0;
-    int mhband = 0;
-    int neltot = 0;
-    int neqblk = 0;
-    int nblks = 0;
-    int mstor = 0;
-    std::array<int, 14> kgroup{};
+    ControlCard ctl;
+    EquationParameters eq;
+    ModelLayout model;
+    std::array<int, 14> kgroup{};  // KGROUP: control card of the element group in hand
+    StepControl step;
+    StressPhase stress;
+    EigenState eigen;
+    DynamicsState dyn;
     std::array<double, 11> timlog{};  // TIMLOG(1..10), index 0 unused
 
-    // Section pointers LSEC(1..5) (index 0 unused) and the model input layout.
-    std::array<std::int64_t, 6> lsec{};
-    static constexpr std::int64_t lideq = 1;
-    std::int64_t lxc = 0, lyc = 0, lzc = 0, ltc = 0, lfree = 0;
-
-    // Results of the assembly.
-    int nzmass = 0;
-    double rigtol = 0.0;
-
-    // Set by the eigenvalue analysis once its header record (unit 2) and its
-    // frequencies and mode shapes (unit 7) are written; cleared by every phase
-    // that writes unit 2 again. A restart of a forced response or spectrum
-    // analysis needs it.
-    bool modes_saved = false;
-    std::vector<double> tper;  // TPER: mode periods taken back by a restart
-
-    // Step-by-step control values read by the assembly.
-    int nfunc = 0, ngrnd = 0, narriv = 0, nsteps = 0, nprint = 0;
-    double delt = 0.0, alpha = 0.0, beta = 0.0, cmass = 0.0;
-
-    // Stress phase.
-    int lcas1 = 0, lcas2 = 0, lcase = 0;
-    ElementBuffer ebuf;
-
-    bool data_check() const { return modex == 1; }
+    bool data_check() const { return ctl.modex == 1; }
 };
 
 // Processor time used so far, in seconds, to the hundredth.

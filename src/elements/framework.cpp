@@ -1,20 +1,19 @@
-// Services shared by all element types: the element records for the assembly
-// (ELSTOR) and for stress recovery (the stress record, ELSTRS), and the stress
-// recovery driver of a static analysis (STRREC).
+// Services shared by all element types: the store operation of the element
+// records (ELSTOR and the stress record), the nodal view, the range check,
+// the group tables, the stress phase visitor and the stress recovery driver
+// of a static analysis (STRREC).
 #include "elements/framework.h"
 
 #include <algorithm>
-#include <array>
-#include <span>
+#include <cassert>
 #include <stdexcept>
 #include <string>
+
+#include "elements/registry.h"
 
 namespace elsa {
 
 namespace {
-
-constexpr int kMaxDof = ElementBuffer::kMaxDof;
-constexpr int kMaxStr = ElementBuffer::kMaxStr;
 
 void check_sizes(int ndofe, int nstr) {
     if (ndofe < 0 || ndofe > kMaxDof || nstr < 0 || nstr > kMaxStr)
@@ -24,147 +23,133 @@ void check_sizes(int ndofe, int nstr) {
 
 }  // namespace
 
-void elstor(Job& job, int& mbande, const int* leq, const double* emass, const double* estif,
-            const double* eload, int ndofe, int ndim, int nstr) {
-    check_sizes(ndofe, nstr);
-
-    // Half bandwidth of the element. Every nonzero entry takes part, so the
-    // negative entries of slave degrees of freedom widen the band, and an
-    // element without equations gets 0 - 100000 + 1, below any real band.
+int element_band(std::span<const int> leq) {
     int largest = 0;
     int smallest = 100000;
-    for (int q = 0; q < ndofe; ++q) {
-        if (leq[q] == 0) continue;
-        largest = std::max(largest, leq[q]);
-        smallest = std::min(smallest, leq[q]);
+    for (const int e : leq) {
+        if (e == 0) continue;
+        largest = std::max(largest, e);
+        smallest = std::min(smallest, e);
     }
-    mbande = largest - smallest + 1;
-    if (mbande > job.mhband) job.mhband = mbande;
+    return largest - smallest + 1;
+}
 
-    const std::span<const int> eq(leq, static_cast<std::size_t>(ndofe));
+int store_element(Job& job, const ElementOutput& out) {
+    const int ndofe = static_cast<int>(out.leq.size());
+    check_sizes(ndofe, out.nstr);
+    const int mbande = element_band(out.leq);
+    if (mbande > job.eq.mhband) job.eq.mhband = mbande;
+
     if (job.data_check()) {
         // No matrices in a data check; stress recovery still finds one record per element.
-        job.unit(1).write({ndofe, nstr, eq});
-        return;
+        StressRecord::write_short(job.unit(io::kUnitStress), out.nstr, out.leq);
+        return mbande;
     }
-
-    // Upper triangle of the stiffness by rows, the four load vectors, the masses.
-    std::array<double, kMaxDof*(kMaxDof + 1) / 2 + 5 * kMaxDof> buf;
-    std::size_t k = 0;
-    for (int i = 0; i < ndofe; ++i)
-        for (int j = i; j < ndofe; ++j) buf[k++] = estif[i + j * ndim];
-    for (int c = 0; c < 4; ++c)
-        for (int i = 0; i < ndofe; ++i) buf[k++] = eload[i + c * ndim];
-    for (int i = 0; i < ndofe; ++i) buf[k++] = emass[i];
-    const int nwords = ndofe * (ndofe + 1) / 2 + 5 * ndofe;
-    job.unit(2).write({nwords, ndofe, eq, std::span<const double>(buf.data(), k)});
+    ElementRecord::write(job.unit(io::kUnitElements), out.leq, out.estif, out.eload, out.emass);
+    StressRecord::write(job.unit(io::kUnitStress), out.leq, out.strmat.block(out.nstr, ndofe),
+                        out.strld.block(out.nstr, 4));
+    return mbande;
 }
 
-void write_stress_record(Job& job, int ndofe, int nstr, const int* leq, const double* strmat,
-                         const double* strld, int ldstr) {
-    check_sizes(ndofe, nstr);
-    std::array<double, kMaxStr * kMaxDof> mat;
-    std::array<double, kMaxStr * 4> ld;
-    std::size_t k = 0;
-    for (int q = 0; q < ndofe; ++q)
-        for (int i = 0; i < nstr; ++i) mat[k++] = strmat[i + q * ldstr];
-    std::size_t m = 0;
-    for (int c = 0; c < 4; ++c)
-        for (int i = 0; i < nstr; ++i) ld[m++] = strld[i + c * ldstr];
-    job.unit(1).write({ndofe, nstr, std::span<const int>(leq, static_cast<std::size_t>(ndofe)),
-                       std::span<const double>(mat.data(), k), std::span<const double>(ld.data(), m)});
+NodalView::NodalView(Job& job)
+    : nnode_(job.ctl.nnode),
+      ideq_(job.work.ints(job.model.lsec[1])),
+      x_(job.work.real(job.model.lsec[2])),
+      y_(job.work.real(job.model.lsec[3])),
+      z_(job.work.real(job.model.lsec[4])),
+      t_(job.work.real(job.model.lsec[5])) {}
+
+void NodalView::check(int n) const {
+    assert(n >= 1 && n <= nnode_);
+    (void)n;
 }
 
-void elstrs(Job& job, const double* elmult, const double* u, int neqrow, int mode) {
-    ElementBuffer& b = job.ebuf;
-    if (mode == 0) {
-        // The record's sizes come first; read them, then the whole record.
-        io::ScratchUnit& u1 = job.unit(1);
-        int ndofe = 0;
-        int nstr = 0;
-        u1.read({ndofe, nstr});
-        if (ndofe < 0 || ndofe > kMaxDof || nstr < 0 || nstr > kMaxStr)
-            throw io::ScratchError(1, "scratch unit 1: element stress record with " + std::to_string(ndofe) +
-                                          " degrees of freedom and " + std::to_string(nstr) +
-                                          " stress components; the unit is out of step");
-        u1.backspace();
-        const auto nd = static_cast<std::size_t>(ndofe);
-        const auto ns = static_cast<std::size_t>(nstr);
-        u1.read({b.ndofe, b.nstr, std::span<int>(b.leq.data(), nd), std::span<double>(b.strmat.data(), ns * nd),
-                 std::span<double>(b.strld.data(), ns * 4)});
-        return;
-    }
+void check_range(Job& job, const std::string& who, std::string_view field, int value, int lo, int hi,
+                 std::string_view note) {
+    if (value >= lo && value <= hi) return;
+    std::string f(field);
+    const std::size_t p = f.find("{}");
+    if (p != std::string::npos) f.replace(p, 2, std::to_string(value));
+    deck_error(job, who + ": " + f + " IS OUTSIDE " + std::to_string(lo) + " TO " + std::to_string(hi) +
+                        std::string(note));
+}
 
-    // Stresses of load case LCASE: element load part first, then the
-    // displacements of the element's equations in degree-of-freedom order.
-    const double* mult = elmult + 4 * static_cast<std::ptrdiff_t>(job.lcase - 1);
-    const double* disp = u + static_cast<std::ptrdiff_t>(neqrow) * (job.lcase - job.lcas1);
-    const int nstr = b.nstr;
-    for (int i = 0; i < nstr; ++i) {
-        double s = 0.0;
-        for (int c = 0; c < 4; ++c) s += mult[c] * b.strld[static_cast<std::size_t>(i + c * nstr)];
-        for (int q = 0; q < b.ndofe; ++q) {
-            const int eq = b.leq[static_cast<std::size_t>(q)];
-            if (eq > 0) s += disp[eq - 1] * b.strmat[static_cast<std::size_t>(i + q * nstr)];
+void GroupTables::check_and_clear() {
+    check_storage(job_, lay_.next());
+    job_.work.clear(job_.model.lfree, lay_.next() - job_.model.lfree);
+}
+
+void visit_stresses(Job& job, int numel, const ElementVisitor& element, const StressVisitor& visit) {
+    const double* elmult = job.stress.elmult;
+    const double* u = job.stress.u;
+    const int neqrow = job.eq.neqn;
+    StressRecord rec;
+    std::array<double, kMaxStr> sigma{};
+    for (int m = 1; m <= numel; ++m) {
+        rec.read(job.unit(io::kUnitStress));
+        if (element) element(m, rec);
+        for (int lcase = job.stress.lcas1; lcase <= job.stress.lcas2; ++lcase) {
+            job.stress.lcase = lcase;
+            const std::span<const double, 4> mult(elmult + 4 * static_cast<std::ptrdiff_t>(lcase - 1), 4);
+            const double* disp = u + static_cast<std::ptrdiff_t>(neqrow) * (lcase - job.stress.lcas1);
+            const std::span<double> s(sigma.data(), static_cast<std::size_t>(rec.nstr));
+            element_stresses(rec, mult, disp, s);
+            visit(m, lcase, s);
         }
-        b.sigma[static_cast<std::size_t>(i)] = s;
     }
 }
 
 void print_stress_table(Job& job, std::string_view heading, std::string_view line_layout, int nstr) {
-    const int numel = job.kgroup[1];
-    const double* elmult = job.work.real(job.lsec[1]);
-    const double* u = job.work.real(job.lsec[3]);
     io::write(job.report, heading);
-    for (int m = 1; m <= numel; ++m) {
-        elstrs(job, elmult, u, job.neqn, 0);
-        io::write(job.report, "(/)");
-        for (int lcase = job.lcas1; lcase <= job.lcas2; ++lcase) {
-            job.lcase = lcase;
-            elstrs(job, elmult, u, job.neqn, 1);
-            const std::span<const double> sigma(job.ebuf.sigma.data(), static_cast<std::size_t>(nstr));
-            io::write(job.report, line_layout, m, lcase, sigma);
-            if (job.n10sv == 1) job.unit(10).write({m, lcase, sigma});
-        }
-    }
+    visit_stresses(
+        job, job.kgroup[1], [&](int, const StressRecord&) { io::write(job.report, "(/)"); },
+        [&](int m, int lcase, std::span<const double> sigma) {
+            const std::span<const double> printed = sigma.first(static_cast<std::size_t>(nstr));
+            io::write(job.report, line_layout, m, lcase, printed);
+            if (job.ctl.n10sv == 1) job.unit(io::kUnitTape10).write({m, lcase, printed});
+        });
 }
 
 void strrec(Job& job, double* elmult, double* dblk, double* u, int neqblk, int nlb, int nlcase, int neqn,
             int nblks) {
     // The displacement output has just read IDEQ; the multipliers follow it.
-    job.unit(8).read({std::span<double>(elmult, 4 * static_cast<std::size_t>(nlcase))});
+    job.unit(io::kUnitModel).read({std::span<double>(elmult, 4 * static_cast<std::size_t>(nlcase))});
 
     const int nstb = (nlcase - 1) / nlb + 1;
-    if (job.n10sv == 1) job.unit(10).write({job.ngroup, nstb});
+    io::ScratchUnit& u10 = job.unit(io::kUnitTape10);
+    if (job.ctl.n10sv == 1) u10.write({job.ctl.ngroup, nstb});
     const std::size_t blk_words = static_cast<std::size_t>(neqblk) * static_cast<std::size_t>(nlcase);
-    job.lcas2 = 0;
+    StressPhase& sp = job.stress;
+    sp.elmult = elmult;
+    sp.u = u;
+    sp.lcas2 = 0;
     for (int batch = 0; batch < nstb; ++batch) {
-        job.lcas1 = job.lcas2 + 1;
-        job.lcas2 = std::min(job.lcas1 + nlb - 1, nlcase);
-        if (job.n10sv == 1) job.unit(10).write({job.lcas1, job.lcas2});
+        sp.lcas1 = sp.lcas2 + 1;
+        sp.lcas2 = std::min(sp.lcas1 + nlb - 1, nlcase);
+        if (job.ctl.n10sv == 1) u10.write({sp.lcas1, sp.lcas2});
 
         // The solver left one record per block, last block first; only the
         // first record (the last block) may be partly filled.
-        io::ScratchUnit& u2 = job.unit(2);
+        io::ScratchUnit& u2 = job.unit(io::kUnitElements);
         u2.rewind();
         std::int64_t offset = static_cast<std::int64_t>(nblks - 1) * neqblk;
         for (int k = 0; k < nblks; ++k) {
             u2.read({std::span<double>(dblk, blk_words)});
             const int rows = k == 0 ? static_cast<int>(neqn - offset) : neqblk;
-            for (int l = job.lcas1; l <= job.lcas2; ++l) {
+            for (int l = sp.lcas1; l <= sp.lcas2; ++l) {
                 const double* from = dblk + static_cast<std::ptrdiff_t>(neqblk) * (l - 1);
-                double* to = u + static_cast<std::ptrdiff_t>(neqn) * (l - job.lcas1) + offset;
+                double* to = u + static_cast<std::ptrdiff_t>(neqn) * (l - sp.lcas1) + offset;
                 std::copy(from, from + rows, to);
             }
             offset -= neqblk;
         }
 
         // Every group again in deck order, each routine in its stress phase.
-        io::ScratchUnit& u1 = job.unit(1);
+        io::ScratchUnit& u1 = job.unit(io::kUnitStress);
         u1.rewind();
-        for (int g = 0; g < job.ngroup; ++g) {
+        for (int g = 0; g < job.ctl.ngroup; ++g) {
             u1.read({std::span<int>(job.kgroup)});
-            if (job.n10sv == 1) job.unit(10).write({std::span<const int>(job.kgroup)});
+            if (job.ctl.n10sv == 1) u10.write({std::span<const int>(job.kgroup)});
             elgrup_stress(job, job.kgroup[0]);
         }
     }

@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "elements/framework.h"
+#include "elements/truss_formulation.h"
 #include "elements/types.h"
 
 namespace elsa {
 
 namespace {
 
-constexpr int kNdofe = 6;  // X, Y, Z translations of node I, then of node J
-constexpr int kNstr = 2;   // axial stress, axial force (tension positive)
-constexpr int kNdim = 24;  // leading dimension of the element matrices
+using truss::kNdofe;
+using truss::kNstr;
 
 std::string num(long long v) { return std::to_string(v); }
 
@@ -38,120 +38,35 @@ struct Member {
 
 // The five property tables of the group, NUMTYP words each, laid out from LFREE.
 struct Tables {
-    double* e;
-    double* alpha;
-    double* den;
-    double* area;
-    double* wt;
+    Section<double> e, alpha, den, area, wt;
+
+    truss::MemberType type(int k) const { return {e[k - 1], alpha[k - 1], den[k - 1], area[k - 1], wt[k - 1]}; }
 };
 
 std::string member_name(const Member& mb) {
     return "TRUSS MEMBER " + num(mb.m) + (mb.generated ? " (GENERATED)" : "");
 }
 
-void form_member(Job& job, const Member& mb, const Tables& t, const double* bm) {
-    const int nnode = job.nnode;
-    const int numtyp = job.kgroup[2];
-    if (mb.i < 1 || mb.i > nnode)
-        deck_error(job, member_name(mb) + ": NODE I = " + num(mb.i) + " IS OUTSIDE 1 TO " + num(nnode));
-    if (mb.j < 1 || mb.j > nnode)
-        deck_error(job, member_name(mb) + ": NODE J = " + num(mb.j) + " IS OUTSIDE 1 TO " + num(nnode));
-    if (mb.mt < 1 || mb.mt > numtyp)
-        deck_error(job, member_name(mb) + ": MEMBER TYPE " + num(mb.mt) + " IS OUTSIDE 1 TO " + num(numtyp));
+void form_member(Job& job, const Member& mb, const Tables& t, const truss::LoadMultipliers& bm) {
+    const NodalView nodes(job);
+    const int nnode = nodes.nnode();
+    const std::string who = member_name(mb);
+    check_range(job, who, "NODE I = {}", mb.i, 1, nnode);
+    check_range(job, who, "NODE J = {}", mb.j, 1, nnode);
+    check_range(job, who, "MEMBER TYPE {}", mb.mt, 1, job.kgroup[2]);
 
     // Equations of the three translations of each end.
-    const int* ideq = job.work.ints(Job::lideq);
     std::array<int, kNdofe> leq{};
-    for (int k = 0; k < 3; ++k) {
-        leq[static_cast<std::size_t>(k)] = ideq[k * nnode + mb.i - 1];
-        leq[static_cast<std::size_t>(k + 3)] = ideq[k * nnode + mb.j - 1];
-    }
+    nodes.equations(mb.i, 1, 3, leq.data());
+    nodes.equations(mb.j, 1, 3, leq.data() + 3);
 
-    std::array<double, kNdim * kNdim> estif{};
-    std::array<double, kNdim * 4> eload{};
-    std::array<double, kNdofe> emass{};
-    std::array<double, kNstr * kNdofe> strmat{};
-    std::array<double, kNstr * 4> strld{};
-    int mbande = 0;
-
-    if (job.data_check()) {
-        elstor(job, mbande, leq.data(), emass.data(), estif.data(), eload.data(), kNdofe, kNdim, kNstr);
-        job.unit(8).write({mb.m, mb.i, mb.j, mb.mt, mb.tref});
-    } else {
-        const double* xc = job.work.real(job.lsec[2]);
-        const double* yc = job.work.real(job.lsec[3]);
-        const double* zc = job.work.real(job.lsec[4]);
-        const double* tc = job.work.real(job.lsec[5]);
-        const int a = mb.i - 1;
-        const int b = mb.j - 1;
-        const double dx = xc[a] - xc[b];
-        const double dy = yc[a] - yc[b];
-        const double dz = zc[a] - zc[b];
-        const double l2 = dz * dz + dx * dx + dy * dy;
-        if (l2 == 0.0)
-            deck_error(job, member_name(mb) + " HAS ZERO LENGTH: NODES " + num(mb.i) + " AND " + num(mb.j) +
-                                " COINCIDE");
-        const double len = std::sqrt(l2);
-
-        const int p = mb.mt - 1;
-        const double e = t.e[p];
-        const double area = t.area[p];
-        const double ael = area * e * len;
-
-        // Direction cosines over the length, with the signs of the two ends:
-        // V . u is the axial strain of the member.
-        std::array<double, kNdofe> v{dx / l2, dy / l2, dz / l2, 0.0, 0.0, 0.0};
-        for (std::size_t k = 0; k < 3; ++k) v[k + 3] = -v[k];
-
-        // Stiffness AE/L times the products of the direction cosines.
-        for (int r = 0; r < kNdofe; ++r) {
-            const double s = v[static_cast<std::size_t>(r)] * ael;
-            for (int c = r; c < kNdofe; ++c) {
-                estif[static_cast<std::size_t>(r + c * kNdim)] = v[static_cast<std::size_t>(c)] * s;
-                estif[static_cast<std::size_t>(c + r * kNdim)] = estif[static_cast<std::size_t>(r + c * kNdim)];
-            }
-        }
-
-        // Stress E/L and force AE/L times the elongation.
-        for (int q = 0; q < kNdofe; ++q) {
-            const auto k = static_cast<std::size_t>(q * kNstr);
-            strmat[k] = e * v[static_cast<std::size_t>(q)];
-            strmat[k + 1] = strmat[k] * area;
-        }
-
-        // Half the member weight goes to each end.
-        const double w2 = t.wt[p] * area * len / 2.0;
-
-        // Restrained force of the temperature change: a rise pushes the ends
-        // apart and leaves a compressive force in the fixed-ended member.
-        const double dt = 0.5 * (tc[a] + tc[b]) - mb.tref;
-        const double pt = -(area * t.alpha[p] * e * dt);
-        const double px = pt * dx / len;
-        const double py = pt * dy / len;
-        const double pz = pt * dz / len;
-
-        for (int c = 0; c < 4; ++c) {
-            const double bx = bm[c];
-            const double by = bm[4 + c];
-            const double bz = bm[8 + c];
-            const double bt = bm[12 + c];
-            const auto s = static_cast<std::size_t>(c * kNstr);
-            strld[s + 1] = bt * pt;
-            strld[s] = strld[s + 1] / area;
-            double* ld = eload.data() + c * kNdim;
-            ld[0] = bx * w2 - bt * px;
-            ld[1] = by * w2 - bt * py;
-            ld[2] = bz * w2 - bt * pz;
-            ld[3] = bx * w2 + bt * px;
-            ld[4] = by * w2 + bt * py;
-            ld[5] = bt * pz + bz * w2;
-        }
-
-        emass.fill(area * t.den[p] * len / 2.0);
-
-        elstor(job, mbande, leq.data(), emass.data(), estif.data(), eload.data(), kNdofe, kNdim, kNstr);
-        write_stress_record(job, kNdofe, kNstr, leq.data(), strmat.data(), strld.data(), kNstr);
-    }
+    truss::Matrices m;
+    if (!job.data_check() &&
+        !truss::form(nodes.xyz(mb.i), nodes.xyz(mb.j), nodes.t(mb.i), nodes.t(mb.j), mb.tref, t.type(mb.mt), bm, m))
+        deck_error(job, who + " HAS ZERO LENGTH: NODES " + num(mb.i) + " AND " + num(mb.j) + " COINCIDE");
+    const int mbande = store_element(job, {leq, kNstr, m.estif.cview(), m.eload.cview(), m.emass, m.strmat.cview(),
+                                           m.strld.cview()});
+    if (job.data_check()) job.unit(io::kUnitModel).write({mb.m, mb.i, mb.j, mb.mt, mb.tref});
 
     io::write(job.report, "(4I6,F10.2,I7)", mb.m, mb.i, mb.j, mb.mt, mb.tref, mbande);
 }
@@ -167,15 +82,10 @@ void formation(Job& job) {
         deck_error(job, "TRUSS GROUP: NUMEL = " + num(numel) + " BUT NUMTYP = 0; MEMBERS NEED A MEMBER TYPE");
 
     // Property tables from LFREE.
-    const std::int64_t need = job.lfree + 5 * static_cast<std::int64_t>(numtyp);
-    if (need - job.mtot > 0) memchk(job, need - job.mtot);
-    job.work.clear(job.lfree, 5 * static_cast<std::int64_t>(numtyp));
-    Tables t{};
-    t.e = job.work.real(job.lfree);
-    t.alpha = t.e + numtyp;
-    t.den = t.alpha + numtyp;
-    t.area = t.den + numtyp;
-    t.wt = t.area + numtyp;
+    GroupTables tables(job);
+    Tables t{tables.reals(numtyp), tables.reals(numtyp), tables.reals(numtyp), tables.reals(numtyp),
+             tables.reals(numtyp)};
+    tables.check_and_clear();
 
     io::write(job.report, "(/,/,/,1X,'TYPE',14X,'E',10X,'ALPHA',12X,'DEN',11X,'AREA',11X,' WT ')");
     for (int n = 0; n < numtyp; ++n) {
@@ -183,8 +93,7 @@ void formation(Job& job) {
         double e = 0.0, alpha = 0.0, den = 0.0, area = 0.0, wt = 0.0;
         io::read(job.deck, "(I5,5F10.0)", k, e, alpha, den, area, wt);
         io::write(job.report, "(I5,5E15.7)", k, e, alpha, den, area, wt);
-        if (k < 1 || k > numtyp)
-            deck_error(job, "TRUSS MEMBER TYPE CARD: TYPE NUMBER " + num(k) + " IS OUTSIDE 1 TO " + num(numtyp));
+        check_range(job, "TRUSS MEMBER TYPE CARD", "TYPE NUMBER {}", k, 1, numtyp);
         t.e[k - 1] = e;
         t.alpha[k - 1] = alpha;
         t.den[k - 1] = den;
@@ -194,7 +103,7 @@ void formation(Job& job) {
 
     // Multipliers of self-weight in X, Y, Z and of the temperature load, for
     // element load cases A to D.
-    std::array<double, 16> bm{};
+    truss::LoadMultipliers bm{};
     io::read(job.deck, "(4F10.0)", std::span<double>(bm));
     io::write(job.report,
               "(/,/,/,' ELEMENT LOAD MULTIPLIERS',/,20X,'A',14X,'B',14X,'C',14X,'D',/,' X-DIR',4E15.6,/,"
@@ -205,8 +114,8 @@ void formation(Job& job) {
         std::vector<double> props;
         props.reserve(5 * static_cast<std::size_t>(numtyp));
         for (int k = 0; k < numtyp; ++k) props.insert(props.end(), {t.e[k], t.alpha[k], t.den[k], t.area[k], t.wt[k]});
-        job.unit(8).write({std::span<const double>(props)});
-        job.unit(8).write({std::span<const double>(bm)});
+        job.unit(io::kUnitModel).write({std::span<const double>(props)});
+        job.unit(io::kUnitModel).write({std::span<const double>(bm)});
     }
 
     io::write(job.report, "(/,/,/,'     N     I     J  TYPE      TEMP   BAND ')");
@@ -242,7 +151,7 @@ void formation(Job& job) {
     for (;;) {
         if (mb.m == n) take_card();
         mb.generated = mb.m != n;
-        form_member(job, mb, t, bm.data());
+        form_member(job, mb, t, bm);
         if (mb.m == numel) break;
         ++mb.m;
         mb.i += mb.kg;
@@ -251,18 +160,13 @@ void formation(Job& job) {
     }
 }
 
-void stresses(Job& job) {
-    print_stress_table(job, "(/,/,'   TRUSS MEMBER ACTIONS',/,/,'  MEMBER    LOAD         STRESS          FORCE')",
-                       "(2I8,F15.5,F15.3)", kNstr);
-}
-
 }  // namespace
 
-void truss(Job& job) {
-    if (job.kgroup[0] == 0)
-        stresses(job);
-    else
-        formation(job);
+void truss_formation(Job& job) { formation(job); }
+
+void truss_stresses(Job& job) {
+    print_stress_table(job, "(/,/,'   TRUSS MEMBER ACTIONS',/,/,'  MEMBER    LOAD         STRESS          FORCE')",
+                       "(2I8,F15.5,F15.3)", kNstr);
 }
 
 }  // namespace elsa

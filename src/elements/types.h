@@ -1,6 +1,7 @@
-// Element type routines. Each runs in two phases on the group described by
-// job.kgroup: formation (job.kgroup[0] != 0) and stress output (job.kgroup[0] == 0).
-// ELGRUP reaches them through its registration table.
+// Element group routines, two per element type: the formation phase (reads
+// the group's cards, prints them, stores every element) and the stress phase
+// (reads the stress records back and prints the stresses of the load cases
+// LCAS1..LCAS2). The registry (registry.cpp) holds them by type code.
 #pragma once
 
 #include "driver/job.h"
@@ -9,16 +10,19 @@ namespace elsa {
 
 // Two-node pin-jointed bar: axial stiffness, self-weight and temperature loads,
 // lumped masses; prints axial stress and force.
-void truss(Job& job);
+void truss_formation(Job& job);
+void truss_stresses(Job& job);
 
 // Two-node prismatic space-frame member: axial, shear-flexible bending and
 // torsional stiffness, end releases, fixed-end forces, self-weight, lumped
 // masses and rigid links to master nodes; prints member end forces.
-void beam(Job& job);
+void beam_formation(Job& job);
+void beam_stresses(Job& job);
 
 // One-node spring to the ground along a direction given by nodal points, on
 // the translation, the rotation or both; imposes specified displacements and
 // rotations through element loads; prints the spring force and moment.
-void boundary(Job& job);
+void boundary_formation(Job& job);
+void boundary_stresses(Job& job);
 
 }  // namespace elsa

@@ -15,6 +15,21 @@
 
 namespace elsa::io {
 
+// Unit numbers of the run, named by what they carry first in a problem
+// (later phases reuse them; each phase's comments say what they hold then).
+inline constexpr int kUnitStress = 1;     // element group records and element stress records
+inline constexpr int kUnitElements = 2;   // element records for the assembly; displacements; eigen header
+inline constexpr int kUnitLoads = 3;      // nodal load blocks; factor blocks of the static solver
+inline constexpr int kUnitStiffness = 4;  // assembled stiffness and load blocks
+inline constexpr int kUnitDeck = 5;       // the input deck (formatted)
+inline constexpr int kUnitReport = 6;     // the report (formatted)
+inline constexpr int kUnitModes = 7;      // assembly copies and solver blocks; frequencies and mode shapes
+inline constexpr int kUnitModel = 8;      // IDEQ, ELMULT and the data-check records
+inline constexpr int kUnitMasses = 9;     // lumped mass blocks
+inline constexpr int kUnitTape10 = 10;    // saved stresses, eigen factor blocks and starting vectors, states
+inline constexpr int kUnitStations = 11;  // station values of the response spectrum (formatted)
+inline constexpr int kUnitPlot = 66;      // "qelout.txt" (formatted)
+
 // A scratch unit could not be created, written or read as expected.
 struct ScratchError : std::runtime_error {
     ScratchError(int unit_no, const std::string& what) : std::runtime_error(what), unit(unit_no) {}

@@ -8,10 +8,10 @@ namespace elsa {
 
 void loads(Job& job, const int* ideq, double* rblk, double* rnode, double* xmblk, int nnode, int neqblk,
            int nlcase) {
-    const bool exec = job.modex == 0;
+    const bool exec = job.ctl.modex == 0;
     const std::size_t nb = static_cast<std::size_t>(neqblk);
     const std::size_t nl = static_cast<std::size_t>(nlcase);
-    io::ScratchUnit& u3 = job.unit(3);
+    io::ScratchUnit& u3 = job.unit(io::kUnitLoads);
     u3.rewind();
     int koff = 0;
     io::write(job.report,

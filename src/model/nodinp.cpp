@@ -134,12 +134,12 @@ int nodinp(Job& job, int* ideq, double* xc, double* yc, double* zc, double* tc, 
 
     const std::size_t nn = static_cast<std::size_t>(nnode);
     const std::span<const int> ideq_all(ideq, nn * 6);
-    if (job.modex == 0) {
-        io::ScratchUnit& u8 = job.unit(8);
+    if (job.ctl.modex == 0) {
+        io::ScratchUnit& u8 = job.unit(io::kUnitModel);
         u8.rewind();
         u8.write({ideq_all});
     } else {
-        io::ScratchUnit& u8 = job.unit(8);
+        io::ScratchUnit& u8 = job.unit(io::kUnitModel);
         std::vector<int> by_node(nn * 6);
         for (int n = 1; n <= nnode; ++n)
             for (int k = 0; k < 6; ++k) by_node[static_cast<std::size_t>(n - 1) * 6 + k] = code(n, k);
@@ -149,7 +149,7 @@ int nodinp(Job& job, int* ideq, double* xc, double* yc, double* zc, double* tc, 
         u8.write({std::span<const double>(zc, nn)});
         u8.write({std::span<const double>(tc, nn)});
         u8.endfile();
-        io::ScratchUnit& u2 = job.unit(2);
+        io::ScratchUnit& u2 = job.unit(io::kUnitElements);
         u2.rewind();
         u2.write({ideq_all});
     }

@@ -7,52 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "elements/records.h"
 #include "static/static.h"
 
 namespace elsa {
-
-namespace {
-
-// One element record of unit 2, kept as it stands on the unit (for the copy
-// to unit 7) and unpacked into integers and reals.
-struct ElementRecord {
-    std::vector<char> bytes;
-    std::vector<int> leqv;
-    std::vector<double> reals;
-    int nwords = 0;
-    int ndofe = 0;
-    const int* leq = nullptr;
-    const double* estif = nullptr;  // packed upper triangle by rows
-    const double* eload = nullptr;  // (NDOFE, 4)
-    const double* emass = nullptr;
-
-    bool read(io::ScratchUnit& u) {
-        const std::int64_t len = u.next_length();
-        if (len < 0) return false;
-        bytes.resize(static_cast<std::size_t>(len));
-        u.read({std::span<char>(bytes.data(), bytes.size())});
-        if (len < 8) throw io::ScratchError(u.number(), "element record too short");
-        std::memcpy(&nwords, bytes.data(), 4);
-        std::memcpy(&ndofe, bytes.data() + 4, 4);
-        const std::int64_t want = 8 + 4 * static_cast<std::int64_t>(ndofe) + 8 * static_cast<std::int64_t>(nwords);
-        if (ndofe < 0 || ndofe > ElementBuffer::kMaxDof || nwords != ndofe * (ndofe + 1) / 2 + 5 * ndofe || want != len)
-            throw io::ScratchError(u.number(), "element record damaged");
-        const std::size_t nd = static_cast<std::size_t>(ndofe);
-        leqv.resize(nd);
-        reals.resize(static_cast<std::size_t>(nwords));
-        std::memcpy(leqv.data(), bytes.data() + 8, 4 * nd);
-        std::memcpy(reals.data(), bytes.data() + 8 + 4 * nd, 8 * reals.size());
-        leq = leqv.data();
-        estif = reals.data();
-        eload = estif + nd * (nd + 1) / 2;
-        emass = eload + 4 * nd;
-        return true;
-    }
-
-    void copy_to(io::ScratchUnit& u) const { u.write({std::span<const char>(bytes.data(), bytes.size())}); }
-};
-
-}  // namespace
 
 void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass, int neltot, int nblks, int ma,
             int nlcase, int mhband, double& rigtol, int& nzmass) {
@@ -65,11 +23,11 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
     nzmass = 0;
     rigtol = 0.0;
     std::int64_t koff = 0;
-    io::ScratchUnit& u2 = job.unit(2);
-    io::ScratchUnit& u3 = job.unit(3);
-    io::ScratchUnit& u4 = job.unit(4);
-    io::ScratchUnit& u7 = job.unit(7);
-    io::ScratchUnit& u9 = job.unit(9);
+    io::ScratchUnit& u2 = job.unit(io::kUnitElements);
+    io::ScratchUnit& u3 = job.unit(io::kUnitLoads);
+    io::ScratchUnit& u4 = job.unit(io::kUnitStiffness);
+    io::ScratchUnit& u7 = job.unit(io::kUnitModes);
+    io::ScratchUnit& u9 = job.unit(io::kUnitMasses);
     u3.rewind();
     u4.rewind();
     u9.rewind();
@@ -82,11 +40,11 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
         io::read(job.deck, "(4F10.0)", std::span<double>(elmult + 4 * l, 4));
         io::write(job.report, "(I6,7X,4F10.3)", static_cast<int>(l + 1), std::span<const double>(elmult + 4 * l, 4));
     }
-    if (job.modex == 0) job.unit(8).write({std::span<const double>(elmult, 4 * nl)});
+    if (job.ctl.modex == 0) job.unit(io::kUnitModel).write({std::span<const double>(elmult, 4 * nl)});
 
-    if (job.ndyn == 4) {
-        io::read(job.deck, "(5I5,3F10.0)", job.nfunc, job.ngrnd, job.narriv, job.nsteps, job.nprint, job.delt,
-                 job.alpha, job.beta);
+    if (job.ctl.ndyn == 4) {
+        io::read(job.deck, "(5I5,3F10.0)", job.step.nfunc, job.step.ngrnd, job.step.narriv, job.step.nsteps, job.step.nprint, job.step.delt,
+                 job.step.alpha, job.step.beta);
         io::write(job.report,
                   "(' S T E P - B Y - S T E P   S O L U T I O N   ','C O N T R O L   I N F O R M A T I O N',/,/,/,5X,"
                   "'NUMBER OF TIME VARYING FUNCTIONS  =',I5,/,/,5X,'GROUND MOTION INDICATOR           =',I5,/,8X,"
@@ -96,26 +54,26 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
                   "'SOLUTION TIME INCREMENT           =',E14.4,/,/,5X,'MASS-     PROPORTIONAL DAMPING',/,5X,"
                   "'COEFFICIENT (ALPHA)               =',E14.4,/,/,5X,'STIFFNESS-PROPORTIONAL DAMPING',/,5X,"
                   "'COEFFICIENT (BETA)                =',E14.4,/,/,/,1X)",
-                  job.nfunc, job.ngrnd, job.narriv, job.nsteps, job.nprint, job.delt, job.alpha, job.beta);
-        if (job.narriv == 0) job.narriv = 1;
-        if (job.nprint == 0) job.nprint = 1;
-        if (!(job.delt > 1.0e-12)) {
+                  job.step.nfunc, job.step.ngrnd, job.step.narriv, job.step.nsteps, job.step.nprint, job.step.delt, job.step.alpha, job.step.beta);
+        if (job.step.narriv == 0) job.step.narriv = 1;
+        if (job.step.nprint == 0) job.step.nprint = 1;
+        if (!(job.step.delt > 1.0e-12)) {
             io::write(job.report, "(' *** ERROR   ZERO TIME STEP',/,1X)");
             stop_run(job);
         }
         // Effective stiffness factor of the step-by-step method, K + CMASS M.
         const double theta = 1.4;
-        const double td = theta * job.delt;
-        job.cmass = (3.0 * job.alpha * td + 6.0) / (3.0 * job.beta * td + td * td);
+        const double td = theta * job.step.delt;
+        job.step.cmass = (3.0 * job.step.alpha * td + 6.0) / (3.0 * job.step.beta * td + td * td);
     }
-    if (job.modex != 0) return;
+    if (job.ctl.modex != 0) return;
 
     const auto no_freedom = [&] {
         io::write(job.report, "(' STRUCTURE WITH NO DEGREES OF FREEDOM  CHECK DATA  ')");
         stop_run(job);
     };
     // Without any element there is no band to hold a diagonal: no stiffness at all.
-    if (mhband < 1 || job.neqn < 1) no_freedom();
+    if (mhband < 1 || job.eq.neqn < 1) no_freedom();
 
     const std::size_t mas = static_cast<std::size_t>(ma);
     const std::size_t nbs = static_cast<std::size_t>(neqblk);
@@ -139,11 +97,11 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
             else
                 d = 1.0e20;
             if (xmass[i - 1] != 0.0) ++nzmass;
-            if (job.ndyn == 4) d += xmass[i - 1] * job.cmass;
+            if (job.ctl.ndyn == 4) d += xmass[i - 1] * job.step.cmass;
         }
         wout.clear();
         for (std::size_t k = 1; k <= mhs; ++k) wout.emplace_back(std::span<const double>(&amat_at(r0 + 1, k), nbs));
-        if (job.ndyn != 4)
+        if (job.ctl.ndyn != 4)
             for (std::size_t l = 0; l < nl; ++l) wout.emplace_back(std::span<const double>(rload + l * mas + r0, nbs));
         u4.write_items(wout);
         u9.write({std::span<const double>(xmass + r0, nbs)});
@@ -171,24 +129,23 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
                 throw io::ScratchError(src.number(), "element copy missing");
             }
             const int nd = rec.ndofe;
+            const double* eload = rec.eload();
+            const double* emass = rec.emass();
             bool needed_later = false;
             for (int i = 1; i <= nd; ++i) {
                 const std::int64_t ii = rec.leq[i - 1] - koff;
                 if (from_elements && ii > ma && ii <= nreach) needed_later = true;
                 if (ii < 1 || ii > ma) continue;
                 const std::size_t row = static_cast<std::size_t>(ii);
-                xmass[row - 1] += rec.emass[i - 1];
+                xmass[row - 1] += emass[i - 1];
                 for (std::size_t l = 0; l < nl; ++l)
                     for (std::size_t c = 0; c < 4; ++c)
-                        rload[l * mas + row - 1] += elmult[4 * l + c] * rec.eload[c * static_cast<std::size_t>(nd) + (i - 1)];
+                        rload[l * mas + row - 1] += elmult[4 * l + c] * eload[c * static_cast<std::size_t>(nd) + (i - 1)];
                 for (int j = 1; j <= nd; ++j) {
                     if (rec.leq[j - 1] < 1) continue;
                     const int k = rec.leq[j - 1] - rec.leq[i - 1] + 1;
                     if (k < 1 || k > mhband) continue;
-                    const int a = std::min(i, j);
-                    const int b = std::max(i, j);
-                    const std::size_t pos = static_cast<std::size_t>((a - 1) * nd + b - a * (a - 1) / 2);
-                    amat_at(row, static_cast<std::size_t>(k)) += rec.estif[pos - 1];
+                    amat_at(row, static_cast<std::size_t>(k)) += rec.k(std::min(i, j) - 1, std::max(i, j) - 1);
                 }
             }
             if (needed_later) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "driver/job.h"
+#include "static/disprt.h"
 
 namespace elsa {
 
@@ -12,10 +13,5 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
 
 // Static analysis: solution, displacement printout, stress recovery, time log.
 void static_solution(Job& job);
-
-// Prints NV nodal vectors stored by blocks (last block first) on unit `nunit`.
-// mode 1: static displacements, 2: eigenvectors, 3: response spectrum results.
-void disprt(Job& job, int* ideq, double* d, double* vblk, int neqblk, int nnode, int nv, int nblks, int neqn,
-            int nunit, int mode);
 
 }  // namespace elsa

@@ -117,7 +117,7 @@ TEST(Beam, CantileverAlongXMatchesTheTextbookStiffness) {
                     << "K(" << i << "," << j << ")";
         // 12 E I3 / L^3 = 7500 without shear deformation.
         EXPECT_NEAR(r.kij(2, 2), c.phi_y == 0.0 ? 7500.0 : 3750.0, 1e-9);
-        EXPECT_EQ(model.job.mhband, 12);
+        EXPECT_EQ(model.job.eq.mhband, 12);
     }
 }
 
@@ -204,14 +204,14 @@ TEST(Beam, RigidLinkTiesAnEndToItsMasterNode) {
         six_dof_nodes(model, {{0, 0, 0, 0}, {4, 0, 0, 0}, {4, -1, 2, 0}, {0, 1, 0, 0}});
         model.ideq(2, 1) = -3;
         for (int d = 4; d <= 6; ++d) model.ideq(2, d) = -3;
-        model.job.modex = modex;
+        model.job.ctl.modex = modex;
         model.deck(kProps + "\n\n       -1.\n" + card({1, 1, 2, 4, 1, 1}));
         model.group({2, 1, 2, 0, 1});
         Job& job = model.job;
         // X of node 2 becomes X of node 3 (13) with ZZ (18) and YY (17) of node 3;
         // its rotations become those of node 3 (16, 17, 18).
         const std::vector<int> leq{1, 2, 3, 4, 5, 6, 13, 8, 9, 16, 17, 18, 18, 17};
-        EXPECT_EQ(job.mhband, 18);
+        EXPECT_EQ(job.eq.mhband, 18);
         io::ScratchUnit& u1 = job.unit(1);
         u1.rewind();
         u1.skip();
@@ -258,7 +258,7 @@ TEST(Beam, GenerationAndConnectivityLines) {
     ElementModel model;
     six_dof_nodes(model, {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}, {4, 0, 0, 0}, {0, 1, 0, 0}});
     model.job.qel.capture(true);
-    model.job.modex = 1;
+    model.job.ctl.modex = 1;
     model.deck(kProps + "\n\n\n" + card({1, 1, 2, 6, 1, 2, 0, 0, 0, 0}, 0, 11, 0) + card({4, 4, 5, 6, 1, 1}));
     model.group({2, 4, 2, 0, 1});
     const std::string& rep = model.report();

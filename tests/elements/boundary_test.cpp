@@ -54,7 +54,7 @@ TEST(Boundary, AxialSpringAlongZWithTheDefaultRate) {
                "    1    2    0    0    0    1    0    0       0.5\n");
     model.group({7, 1});
     Job& job = model.job;
-    EXPECT_EQ(job.mhband, 6);
+    EXPECT_EQ(job.eq.mhband, 6);
 
     io::ScratchUnit& u2 = job.unit(2);
     u2.rewind();
@@ -155,7 +155,7 @@ TEST(Boundary, TranslationAndRotationCodes) {
                "    1    3    0    0    0    1    0    0      0.02      0.04      500.\n"
                "    6    3    0    0    0    0    0    0      0.02      0.04      500.\n");
     model.group({7, 4});
-    EXPECT_EQ(model.job.mhband, 36 - (-2) + 1);
+    EXPECT_EQ(model.job.eq.mhband, 36 - (-2) + 1);
 
     struct Want {
         bool kd, kr;
@@ -344,7 +344,7 @@ TEST(Boundary, SeriesGeneration) {
 TEST(Boundary, DataCheckWritesTheCardsInsteadOfMatrices) {
     ElementModel model;
     six_nodes(model);
-    model.job.modex = 1;
+    model.job.ctl.modex = 1;
     // The second card has NI = N, which would have no direction; a data check
     // does not compute it. The third card ends the second card's series.
     model.deck("        1.        2.        3.        4.\n"
@@ -353,7 +353,7 @@ TEST(Boundary, DataCheckWritesTheCardsInsteadOfMatrices) {
                "    4\n");
     model.group({7, 3});
     Job& job = model.job;
-    EXPECT_EQ(job.mhband, 6);
+    EXPECT_EQ(job.eq.mhband, 6);
     EXPECT_EQ(job.unit(2).data_end(), 0);
 
     io::ScratchUnit& u1 = job.unit(1);
@@ -410,20 +410,20 @@ TEST(Boundary, StressPhasePrintsForceAndMoment) {
     // Element 2, C = (-3, -4, 2) / sqrt(29), k 10, KD 0: no force, moment
     // 10 (-0.3 - 0.4) l / sqrt(29) = -7 l / sqrt(29).
     const int nlcase = 2;
-    const std::int64_t lelm = job.lfree;
+    const std::int64_t lelm = job.model.lfree;
     const std::int64_t lu = lelm + 4 * nlcase;
-    job.work.clear(lelm, 4 * nlcase + job.neqn * nlcase);
+    job.work.clear(lelm, 4 * nlcase + job.eq.neqn * nlcase);
     double* elmult = job.work.real(lelm);
     for (int i = 0; i < 4 * nlcase; ++i) elmult[i] = 3.0;
     double* u = job.work.real(lu);
     const double base[6] = {1, 2, 3, 0.1, 0, -0.2};
     for (int l = 1; l <= nlcase; ++l)
-        for (int d = 0; d < 6; ++d) u[(l - 1) * job.neqn + 12 + d] = l * base[d];
-    job.lsec[1] = lelm;
-    job.lsec[3] = lu;
-    job.lcas1 = 1;
-    job.lcas2 = nlcase;
-    job.n10sv = 1;
+        for (int d = 0; d < 6; ++d) u[(l - 1) * job.eq.neqn + 12 + d] = l * base[d];
+    job.stress.elmult = elmult;
+    job.stress.u = u;
+    job.stress.lcas1 = 1;
+    job.stress.lcas2 = nlcase;
+    job.ctl.n10sv = 1;
 
     job.unit(1).rewind();
     job.unit(1).skip();
@@ -498,7 +498,7 @@ TEST(Boundary, NodeNumbersAndCountsAreCheckedInBothModes) {
             SCOPED_TRACE(std::string(c.name) + (modex ? ", data check" : ""));
             ElementModel model;
             six_nodes(model);
-            model.job.modex = modex;
+            model.job.ctl.modex = modex;
             model.deck(c.cards);
             try {
                 model.group({7, c.numel});
@@ -527,8 +527,8 @@ TEST(Boundary, ZeroLengthDirectionStopsOnlyInExecution) {
         for (int modex : {0, 1}) {
             ElementModel model;
             six_nodes(model);
-            model.job.work.real(model.job.lzc)[1] = 1.0e-6;  // node 2 just off node 1
-            model.job.modex = modex;
+            model.job.work.real(model.job.model.lzc)[1] = 1.0e-6;  // node 2 just off node 1
+            model.job.ctl.modex = modex;
             model.deck(std::string("\n") + c.card);
             if (modex == 1) {
                 model.group({7, 1});

@@ -17,6 +17,7 @@
 
 #include "driver/job.h"
 #include "elements/framework.h"
+#include "elements/registry.h"
 
 namespace elsa::elem_test {
 
@@ -48,32 +49,32 @@ public:
     // three translations of node n as equations 3n-2, 3n-1, 3n (no rotations).
     void nodes(std::initializer_list<NodePoint> pts) {
         const int n = static_cast<int>(pts.size());
-        job.nnode = n;
-        job.lxc = Job::lideq + 6 * n;
-        job.lyc = job.lxc + n;
-        job.lzc = job.lyc + n;
-        job.ltc = job.lzc + n;
-        job.lfree = job.ltc + n;
-        job.lsec = {0, Job::lideq, job.lxc, job.lyc, job.lzc, job.ltc};
-        job.work.clear(1, job.lfree);
+        job.ctl.nnode = n;
+        job.model.lxc = ModelLayout::lideq + 6 * n;
+        job.model.lyc = job.model.lxc + n;
+        job.model.lzc = job.model.lyc + n;
+        job.model.ltc = job.model.lzc + n;
+        job.model.lfree = job.model.ltc + n;
+        job.model.lsec = {0, ModelLayout::lideq, job.model.lxc, job.model.lyc, job.model.lzc, job.model.ltc};
+        job.work.clear(1, job.model.lfree);
         int k = 0;
         for (const NodePoint& p : pts) {
-            job.work.real(job.lxc)[k] = p.x;
-            job.work.real(job.lyc)[k] = p.y;
-            job.work.real(job.lzc)[k] = p.z;
-            job.work.real(job.ltc)[k] = p.t;
+            job.work.real(job.model.lxc)[k] = p.x;
+            job.work.real(job.model.lyc)[k] = p.y;
+            job.work.real(job.model.lzc)[k] = p.z;
+            job.work.real(job.model.ltc)[k] = p.t;
             for (int d = 0; d < 3; ++d) ideq(k + 1, d + 1) = 3 * k + d + 1;
             ++k;
         }
-        job.neqn = 3 * n;
+        job.eq.neqn = 3 * n;
     }
     // Numbers all six degrees of freedom of every node: 6(n-1)+1 .. 6n.
     void number_all_dofs() {
-        for (int n = 1; n <= job.nnode; ++n)
+        for (int n = 1; n <= job.ctl.nnode; ++n)
             for (int d = 1; d <= 6; ++d) ideq(n, d) = 6 * (n - 1) + d;
-        job.neqn = 6 * job.nnode;
+        job.eq.neqn = 6 * job.ctl.nnode;
     }
-    int& ideq(int node, int dof) { return job.work.ints(Job::lideq)[(dof - 1) * job.nnode + node - 1]; }
+    int& ideq(int node, int dof) { return job.work.ints(ModelLayout::lideq)[(dof - 1) * job.ctl.nnode + node - 1]; }
 
     void deck(std::string_view text) { job.deck = io::InUnit::from_text(text); }
 

@@ -1,4 +1,4 @@
-// Half bandwidth and records of ELSTOR.
+// Half bandwidth and records of the store operation of the element records.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -31,7 +31,7 @@ TEST(Elstor, HalfBandwidthAndUnit2Record) {
         SCOPED_TRACE(c.name);
         ElementModel model;
         Job& job = model.job;
-        job.mhband = c.mhband_before;
+        job.eq.mhband = c.mhband_before;
 
         // A 6 x 6 stiffness held with leading dimension 8: entry (i, j) = 10 i + j.
         std::array<double, 8 * 8> estif{};
@@ -42,10 +42,13 @@ TEST(Elstor, HalfBandwidthAndUnit2Record) {
             for (int i = 1; i <= 6; ++i) eload[static_cast<std::size_t>((i - 1) + (col - 1) * 8)] = 100.0 * col + i;
         const std::array<double, 6> emass{0.5, 1.5, 2.5, 3.5, 4.5, 5.5};
 
-        int mbande = 0;
-        elstor(job, mbande, c.leq.data(), emass.data(), estif.data(), eload.data(), 6, 8, 2);
-        EXPECT_EQ(mbande, c.mbande);
-        EXPECT_EQ(job.mhband, c.mhband_after);
+        const linalg::Mat<2, 6> strmat;
+        const linalg::Mat<2, 4> strld;
+        EXPECT_EQ(store_element(job, {c.leq, 2, linalg::ConstMatView(estif.data(), 6, 6, 8),
+                                      linalg::ConstMatView(eload.data(), 6, 4, 8), emass, strmat.cview(),
+                                      strld.cview()}),
+                  c.mbande);
+        EXPECT_EQ(job.eq.mhband, c.mhband_after);
 
         // Every element writes its record, with or without equations.
         io::ScratchUnit& u2 = job.unit(2);
@@ -64,22 +67,23 @@ TEST(Elstor, HalfBandwidthAndUnit2Record) {
                        0.5, 1.5, 2.5, 3.5, 4.5, 5.5},
                       0.0, "unit 2 record");
         EXPECT_EQ(u2.next_length(), -1);
-        EXPECT_EQ(job.unit(1).data_end(), 0);
+        // and its stress record on unit 1.
+        io::ScratchUnit& u1 = job.unit(1);
+        u1.rewind();
+        const StressRecord s = read_stress(u1);
+        EXPECT_EQ(s.ndofe, 6);
+        EXPECT_EQ(s.nstr, 2);
+        EXPECT_EQ(u1.next_length(), -1);
     }
 }
 
 TEST(Elstor, DataCheckWritesOnlyTheShortRecord) {
     ElementModel model;
     Job& job = model.job;
-    job.modex = 1;
+    job.ctl.modex = 1;
     const std::array<int, 6> leq{1, 2, 3, 7, 8, 9};
-    const std::array<double, 24 * 24> estif{};
-    const std::array<double, 24 * 4> eload{};
-    const std::array<double, 6> emass{};
-    int mbande = 0;
-    elstor(job, mbande, leq.data(), emass.data(), estif.data(), eload.data(), 6, 24, 2);
-    EXPECT_EQ(mbande, 9);
-    EXPECT_EQ(job.mhband, 9);
+    EXPECT_EQ(store_element(job, {leq, 2, {}, {}, {}, {}, {}}), 9);
+    EXPECT_EQ(job.eq.mhband, 9);
     EXPECT_EQ(job.unit(2).data_end(), 0);
 
     io::ScratchUnit& u1 = job.unit(1);

@@ -61,17 +61,17 @@ protected:
         model.deck(std::string(kGroup1) + kGroup2);
         model.group({1, 2, 1});
         model.group({0, 1, 1});
-        ASSERT_EQ(job.neqn, kNeqn);
+        ASSERT_EQ(job.eq.neqn, kNeqn);
 
-        job.ngroup = 2;
-        job.nlcase = kNlcase;
-        job.neqblk = kNeqblk;
-        job.nblks = kNblks;
+        job.ctl.ngroup = 2;
+        job.ctl.nlcase = kNlcase;
+        job.eq.neqblk = kNeqblk;
+        job.eq.nblks = kNblks;
 
         // Unit 8: IDEQ (already read by the displacement output), then ELMULT.
         io::ScratchUnit& u8 = job.unit(8);
         u8.rewind();
-        u8.write({std::span<const int>(job.work.ints(Job::lideq), 6 * 3)});
+        u8.write({std::span<const int>(job.work.ints(ModelLayout::lideq), 6 * 3)});
         std::vector<double> elmult;
         for (int l = 1; l <= kNlcase; ++l)
             for (double b : multipliers(l)) elmult.push_back(b);
@@ -94,25 +94,25 @@ protected:
         }
 
         // The static solution's layout: ELMULT, DBLK, U.
-        job.lsec[1] = 1;
-        job.lsec[2] = job.lsec[1] + 4 * kNlcase;
-        job.lsec[3] = job.lsec[2] + kNeqblk * kNlcase;
-        job.work.clear(1, job.lsec[3] + kNeqn * kNlb);
+        job.model.lsec[1] = 1;
+        job.model.lsec[2] = job.model.lsec[1] + 4 * kNlcase;
+        job.model.lsec[3] = job.model.lsec[2] + kNeqblk * kNlcase;
+        job.work.clear(1, job.model.lsec[3] + kNeqn * kNlb);
         // Words just past U must survive the gathering of the partly filled block.
-        for (int k = 0; k < kNeqblk; ++k) job.work.real(job.lsec[3] + kNeqn * kNlb)[k] = kGuard;
+        for (int k = 0; k < kNeqblk; ++k) job.work.real(job.model.lsec[3] + kNeqn * kNlb)[k] = kGuard;
         job.report.clear_captured();
     }
 
     void expect_guard_intact() {
         for (int k = 0; k < kNeqblk; ++k)
-            EXPECT_EQ(model.job.work.real(model.job.lsec[3] + kNeqn * kNlb)[k], kGuard) << "word " << k + 1 << " after U";
+            EXPECT_EQ(model.job.work.real(model.job.model.lsec[3] + kNeqn * kNlb)[k], kGuard) << "word " << k + 1 << " after U";
     }
 
     static constexpr double kGuard = -12345.0;
 
     void run() {
         Job& job = model.job;
-        strrec(job, job.work.real(job.lsec[1]), job.work.real(job.lsec[2]), job.work.real(job.lsec[3]), kNeqblk,
+        strrec(job, job.work.real(job.model.lsec[1]), job.work.real(job.model.lsec[2]), job.work.real(job.model.lsec[3]), kNeqblk,
                kNlb, kNlcase, kNeqn, kNblks);
     }
 
@@ -173,7 +173,7 @@ TEST_F(StressRecovery, EveryGroupOncePerBatchWithHandValues) {
 }
 
 TEST_F(StressRecovery, Unit10RecordsWhenRequested) {
-    model.job.n10sv = 1;
+    model.job.ctl.n10sv = 1;
     run();
     io::ScratchUnit& u10 = model.job.unit(10);
     u10.rewind();

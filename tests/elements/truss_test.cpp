@@ -34,7 +34,7 @@ TEST(Truss, MemberMatricesLoadsAndMassesByHand) {
     model.deck(kTwoBars);
     model.group({1, 2, 1});
     Job& job = model.job;
-    EXPECT_EQ(job.mhband, 9);
+    EXPECT_EQ(job.eq.mhband, 9);
 
     io::ScratchUnit& u2 = job.unit(2);
     u2.rewind();
@@ -108,11 +108,11 @@ TEST(Truss, DataCheckWritesTheInputInsteadOfMatrices) {
     ElementModel model;
     two_bar_nodes(model);
     model.deck(kTwoBars);
-    model.job.modex = 1;
+    model.job.ctl.modex = 1;
     model.group({1, 2, 1});
     Job& job = model.job;
 
-    EXPECT_EQ(job.mhband, 9);
+    EXPECT_EQ(job.eq.mhband, 9);
     EXPECT_EQ(job.unit(2).data_end(), 0);
 
     io::ScratchUnit& u1 = job.unit(1);
@@ -242,7 +242,7 @@ TEST(Truss, TypeTablesMustFitTheWorkArray) {
         ElementModel model;
         six_nodes(model);
         model.deck(std::string(kTwoTypes) + "    1    1    2    1\n");
-        model.job.mtot = model.job.lfree + 10 + spare;
+        model.job.mtot = model.job.model.lfree + 10 + spare;
         if (spare == 0) {
             model.group({1, 1, 2});
             EXPECT_TRUE(has_line(model.report(), "     1     1     2     1      0.00      6")) << model.report();

@@ -38,8 +38,8 @@ struct NodeRun {
         job.report.capture(true);
         job.qel.capture(true);
         job.deck = elsa::io::InUnit::from_text(deck);
-        job.nnode = nn;
-        job.modex = modex;
+        job.ctl.nnode = nn;
+        job.ctl.modex = modex;
         neqn = elsa::nodinp(job, ideq(), x(), y(), z(), t(), nn);
     }
     int* ideq() { return job.work.ints(1); }

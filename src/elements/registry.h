@@ -1,0 +1,41 @@
+// The element types: one registry row per type code, and the dispatch of an
+// element group to the routines of its type (ELGRUP).
+//
+// A new element type joins with one row in kElementTypes (registry.cpp): its
+// group routine for the formation phase, its stress routine, its name for
+// messages, its history label and its VTK cell type.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "driver/job.h"
+
+namespace elsa {
+
+// An element group routine in one of its phases.
+using GroupRoutine = void (*)(Job&);
+
+struct ElementType {
+    int code;                  // element type code of KGROUP(1)
+    GroupRoutine formation;    // reads the group's cards, prints them, stores every element; nullptr: not in this build
+    GroupRoutine stresses;     // reads the stress records back and prints the stresses of the batch
+    std::string_view name;     // in messages about the type
+    std::string_view label;    // history label, four 6-character words printed with 4A6
+    int vtk_cell;              // VTK cell type of the element (0: none yet)
+    bool placeholder;          // code reserved for an element that does not exist
+};
+
+// The row of type code 1..12; codes outside that range have none.
+const ElementType* element_type(int code);
+
+// Calls the formation routine of element type code `itype` (codes outside
+// 1..12, 0 among them, act as 1: the group is read as a truss group).
+void elgrup(Job& job, int itype);
+
+// Stress phase of a group whose control record carried type code `itype`:
+// sets job.kgroup[0] = 0 and calls the stress routine of that type (codes
+// outside 1..12 act as 1). STRREC calls it for every group of every batch.
+void elgrup_stress(Job& job, int itype);
+
+}  // namespace elsa
