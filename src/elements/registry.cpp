@@ -13,8 +13,8 @@ namespace {
 constexpr ElementType kElementTypes[12] = {
     {1, truss_formation, truss_stresses, "TRUSS", "T R U S S               ", 3, false},
     {2, beam_formation, beam_stresses, "THREE-DIMENSIONAL BEAM", "B E A M                 ", 3, false},
-    {3, nullptr, nullptr, "TWO-DIMENSIONAL PLANAR", "2/D   P L A N A R       ", 0, false},
-    {4, nullptr, nullptr, "AXISYMMETRIC", "A X I S Y M M E T R I C ", 0, false},
+    {3, plane_formation, plane_stresses, "TWO-DIMENSIONAL PLANAR", "2/D   P L A N A R       ", 9, false},
+    {4, plane_formation, plane_stresses, "AXISYMMETRIC", "A X I S Y M M E T R I C ", 9, false},
     {5, nullptr, nullptr, "EIGHT-NODE SOLID", "3/D   B R I C K         ", 0, false},
     {6, nullptr, nullptr, "THIN PLATE AND SHELL", "P L A T E / S H E L L   ", 0, false},
     {7, boundary_formation, boundary_stresses, "BOUNDARY ELEMENT", "B O U N D A R Y         ", 1, false},

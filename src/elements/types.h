@@ -19,6 +19,13 @@ void truss_stresses(Job& job);
 void beam_formation(Job& job);
 void beam_stresses(Job& job);
 
+// Four-node quadrilateral (or triangle) with incompatible modes and an
+// orthotropic, temperature-dependent material: type 4 axisymmetric, plane
+// strain or plane stress in the Y-Z plane, type 3 a plane stress membrane
+// anywhere in space; prints stresses at the centroid and the side mid-points.
+void plane_formation(Job& job);
+void plane_stresses(Job& job);
+
 // One-node spring to the ground along a direction given by nodal points, on
 // the translation, the rotation or both; imposes specified displacements and
 // rotations through element loads; prints the spring force and moment.
