@@ -3,8 +3,9 @@
 // incompatible modes, the stiffer bilinear answer without them, plane strain
 // against plane stress), a thick cylinder under internal pressure against the
 // closed-form solution, the constant-stress patch test on a distorted mesh and
-// on parallelograms, a membrane strip in the X-Z plane, a restrained heated
-// strip with temperature-dependent properties, and the example deck.
+// on parallelograms, a membrane strip in the X-Z plane, an orthotropic sheet
+// turned by its material angle, a restrained heated strip with
+// temperature-dependent properties, and the example deck.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -304,6 +305,37 @@ TEST(PlaneStatic, MembraneStripInTheXZPlane) {
         expect_printed(s.at({el, 1, "CEN"})[0], 20.0, 1e-9, "centroid S11");
         // The side L-I runs along Z: normal to it the full stress.
         expect_printed(s.at({el, 1, "L-I"})[0], 20.0, 1e-9, "L-I S11");
+    }
+}
+
+// ---------------------------------------------------------------- orthotropy
+
+// One 2 x 1 element of an orthotropic sheet (E(N) 2000, E(S) 500, NU(NS) 0.1,
+// plane stress, t 0.2) under the stress 10 along Y (forces 1 at nodes 2 and 3
+// on the end of area 1 x 0.2), node 1 held in Y and Z, node 4 in Y. With
+// BETA 0 the N axis lies along Y:
+// u_y = 10 x 2 / 2000 = 0.01 at the loaded end; with BETA 90 the S axis does:
+// u_y = 10 x 2 / 500 = 0.04. Across the sheet the strain is
+// -NU(NS) / E(S) x 10 = -0.002 either way (the compliance is symmetric).
+TEST(PlaneStatic, OrthotropicSheetTurnedByItsAngle) {
+    for (const double beta : {0.0, 90.0}) {
+        SCOPED_TRACE(beta);
+        std::string d = "ORTHOTROPIC SHEET\n" + control(4, 1);
+        d += node(1, 1, 1, 1, 0, 0, 0) + node(2, 1, 0, 0, 0, 2, 0) + node(3, 1, 0, 0, 0, 2, 1) + node(4, 1, 1, 0, 0, 0, 1);
+        d += group(4, 1, 2, 0) + card("%5d%5d%10.3f%10.3f%10.3f", 1, 1, 0.0, 0.0, beta) +
+             card("%10.1f%10.1f%10.1f%10.1f%10.4f%10.4f%10.4f%10.1f", 0.0, 2000.0, 500.0, 800.0, 0.1, 0.2, 0.3, 300.0) +
+             "\n" + multipliers(0, 0) + element(1, 1, 2, 3, 4, 0, 4, 0, 0.2);
+        d += load(2, 1, 0, 1, 0) + load(3, 1, 0, 1, 0) + "\n" + card("%10.1f", 1.0) + card("%5d", 0);
+        TempDir dir;
+        const auto r = run_elsa(dir, d);
+        ASSERT_EQ(r.status, 0) << r.console << r.report;
+        const auto u = displacements(r.report);
+        const double uy = beta == 0.0 ? 0.01 : 0.04;
+        expect_printed(u.at({2, 1}).v[1], uy, 1e-12, "Y of node 2");
+        expect_printed(u.at({3, 1}).v[1], uy, 1e-12, "Y of node 3");
+        expect_printed(u.at({3, 1}).v[2], -0.002, 1e-12, "Z of node 3");
+        expect_printed(u.at({4, 1}).v[2], -0.002, 1e-12, "Z of node 4");
+        expect_printed(plane_stresses(r.report).at({1, 1, "CEN"})[0], 10.0, 1e-9, "S11 = 2 / (1 x 0.2)");
     }
 }
 
