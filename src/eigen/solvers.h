@@ -19,11 +19,17 @@ void tapvec(Job& job, Eigen& e, const Blocks& s, int nitv);
 
 // Subspace iteration with nitv vectors on the blocked stiffness, followed by
 // the Sturm sequence check unless it is passed. Leaves OMEGA and the mode
-// shapes on unit 7, TPER and TOLV in e, and may lower job.nfreq.
+// shapes on unit 7, TPER and TOLV in e, and may lower job.ctl.nfreq.
 void sspceb(Job& job, Eigen& e, const Blocks& s, int nitv);
 
+// Sturm sequence check with the eigenvalues ev and their last relative
+// changes rt (nitv of each, ascending): prints the clusters, the shift and
+// whether eigenvalues are missing. Leaves the stiffness and factor units
+// exchanged, the stiffness blocks overwritten by the shifted factors.
+void sturm_check(Job& job, Eigen& e, const Blocks& s, int nitv, const double* ev, const double* rt);
+
 // Determinant search on the band held in core (one block). Leaves OMEGA and
-// the mode shapes on unit 7 and TPER in e; job.nfreq returns the number of
+// the mode shapes on unit 7 and TPER in e; job.ctl.nfreq returns the number of
 // eigenpairs delivered.
 void secntd(Job& job, Eigen& e, int neqn, int mhband);
 
