@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "eigen/decks.h"
 #include "support.h"
 
 namespace {
@@ -21,40 +22,10 @@ using elsa::test::displacements;
 using elsa::test::lines_of;
 using elsa::test::run_elsa;
 using elsa::test::TempDir;
-
-std::string fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
-std::string fmt(const char* f, ...) {
-    char buf[256];
-    va_list ap;
-    va_start(ap, f);
-    std::vsnprintf(buf, sizeof buf, f, ap);
-    va_end(ap);
-    return buf;
-}
-
-std::string control(int nnode, int nfreq, int ndyn, int modex, int nad, int neqbin) {
-    return fmt("%5d%5d%5d%5d%5d%5d%5d%5d%5d\n", nnode, 1, 1, nfreq, ndyn, modex, nad, neqbin, 0);
-}
-
-// n unit masses on the X axis joined by truss springs k = EA/L = 1000,
-// node 1 fixed: λj = 4k/m sin²((2j−1)π / (2(2n+1))).
-std::string chain(int n, int nfreq, int neqbin, const std::string& eigen_card, int nad = 0, int ndyn = 1,
-                  int modex = 0) {
-    std::string d = "SPRING-MASS CHAIN\n" + control(n + 1, nfreq, ndyn, modex, nad, neqbin);
-    for (int i = 1; i <= n + 1; ++i)
-        d += fmt("%5d%5d    1    1    1    1    1%10.1f        0.        0.    0\n", i, i == 1 ? 1 : 0, i - 1.0);
-    d += fmt("    1%5d    1\n    1     1000.        0.        0.        1.        0.\n", n);
-    for (int r = 0; r < 4; ++r) d += "        0.        0.        0.        0.\n";
-    d += "    1    1    2    1        0.    1\n" + fmt("%5d%5d%5d    1        0.    1\n", n, n, n + 1);
-    for (int i = 2; i <= n + 1; ++i) d += fmt("%5d    0        1.\n", i);
-    d += "\n        0.\n" + eigen_card + "\n";
-    return d;
-}
-
-double chain_lambda(int n, int j) {
-    const double s = std::sin((2 * j - 1) * std::numbers::pi / (2.0 * (2 * n + 1)));
-    return 4000.0 * s * s;
-}
+using elsa::test::chain;
+using elsa::test::chain_lambda;
+using elsa::test::control;
+using elsa::test::fmt;
 
 // ne beams of length 1 along X (EI = 10 in both planes, EA = 1000), clamped
 // at node 1, unit masses in X, Y and Z at the other nodes, no element mass.
