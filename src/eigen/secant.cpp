@@ -6,11 +6,13 @@
 // Gram–Schmidt orthogonalization against the six most recent eigenvectors.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <span>
 #include <utility>
 
 #include "eigen/solvers.h"
 #include "io/layout.h"
+#include "linalg/band_kernel.h"
 
 namespace elsa::eigen {
 
@@ -56,7 +58,6 @@ public:
     void run();
 
 private:
-    double& k(int i, int j) { return a_[i + std::int64_t{j - i} * neqn_]; }  // band entry K(i, j), j >= i
     double* col(double* m, int j) { return m + std::int64_t{j} * neqn_; }
 
     void read_band(std::int64_t nwords) {
@@ -99,7 +100,9 @@ private:
     const std::int64_t nwa_;
 
     double *a_ = nullptr, *xm_ = nullptr, *x_ = nullptr, *y_ = nullptr, *phi_ = nullptr, *mphi_ = nullptr;
-    int* ipt_ = nullptr;
+    int* ltop_ = nullptr;  // column tops of the factor
+    band::BlockShape shape_;
+    std::unique_ptr<band::BlockFactorizer> factorizer_;
     std::vector<double> ev_, tim_, blo_, bup_;
     std::vector<int> nite_, ist_;
 
@@ -121,29 +124,19 @@ double Search::factorize(double& shift) {
     for (int attempt = 1;; ++attempt) {
         read_band(nwa_);
         for (int i = 0; i < neqn_; ++i) a_[i] -= shift * xm_[i];
+        // The band in core is one block of the shared kernel (the same
+        // storage: diagonal first, then the superdiagonals). Its pivots and
+        // multipliers are those of Gaussian elimination without pivoting; a
+        // zero pivot before the last row, or a multiplier of 1.0E7 or more,
+        // calls for a slightly lower shift.
         bool ok = true;
         if (nwa_ != neqn_) {
-            for (int n = 0; n < neqn_ - 1 && ok; ++n) {
-                int last = std::min(mhband_ - 1, neqn_ - 1 - n);
-                while (last > 0 && k(n, n + last) == 0.0) --last;
-                ipt_[n] = last;
-                const double d = a_[n];
-                if (d == 0.0) {
-                    ok = false;
-                    break;
-                }
-                for (int j = 1; j <= last; ++j) {
-                    const int r = n + j;
-                    const double el = k(n, r);
-                    if (el == 0.0) continue;
-                    const double l = el / d;
-                    if (std::fabs(l) >= 1.0e7) {
-                        ok = false;
-                        break;
-                    }
-                    for (int c = r; c <= n + last; ++c) k(r, c) -= l * k(n, c);
-                    k(n, r) = l;
-                }
+            const band::PivotLog log = factorizer_->factor(a_, ltop_);
+            ok = log.zero_row < 0 || log.zero_row == neqn_ - 1;
+            for (int c = 1; c < neqn_ && ok; ++c) {
+                const double* p = a_ + shape_.index(band::top_row(ltop_, c, shape_), c);
+                for (int r = band::top_row(ltop_, c, shape_); r < c && ok; ++r, p -= neqn_ - 1)
+                    ok = std::fabs(*p) < 1.0e7;
             }
         }
         if (ok) break;
@@ -189,17 +182,9 @@ void Search::solve(double* v) {
         for (int i = 0; i < neqn_; ++i) v[i] /= a_[i];
         return;
     }
-    for (int n = 0; n < neqn_ - 1; ++n) {
-        const double t = v[n];
-        v[n] = t / a_[n];
-        for (int j = 1; j <= ipt_[n]; ++j) v[n + j] -= k(n, n + j) * t;
-    }
-    v[neqn_ - 1] /= a_[neqn_ - 1];
-    for (int n = neqn_ - 2; n >= 0; --n) {
-        double s = 0.0;
-        for (int j = 1; j <= ipt_[n]; ++j) s += k(n, n + j) * v[n + j];
-        v[n] -= s;
-    }
+    band::forward_reduce(a_, ltop_, shape_, neqn_, v, neqn_, 1);
+    for (int i = 0; i < neqn_; ++i) v[i] /= a_[i];
+    band::back_substitute(a_, ltop_, shape_, neqn_, v, neqn_, 1);
 }
 
 void Search::lower_bound() {
@@ -457,18 +442,20 @@ void Search::run() {
     ist_.assign(nncs, neqn_);
 
     const std::int64_t n = neqn_;
-    // The twelve arrays of the search: the band, masses, iteration vector,
-    // row ends, work vector, the kept eigenvectors and their mass products;
-    // the five short per-root lists are held apart.
+    // The arrays of the search: the band, masses, iteration vector, column
+    // tops of the factor, work vector, the kept eigenvectors and their mass
+    // products; the five short per-root lists are held apart.
     WorkLayout lay(job_.work);
     a_ = lay.reals(std::max(mhband_, nnc_) * n).data();
     xm_ = lay.reals(n).data();
     x_ = lay.reals(n).data();
-    ipt_ = lay.ints(n).data();
+    ltop_ = lay.ints(n + mhband_ - 1).data();
     y_ = lay.reals(n).data();
     phi_ = lay.reals(kKeep * n).data();
     mphi_ = lay.reals(kKeep * n).data();
     check_storage(job_, lay.last());
+    shape_ = band::BlockShape{neqn_, mhband_};
+    if (mhband_ > 1) factorizer_ = std::make_unique<band::BlockFactorizer>(shape_);
 
     job_.unit(e_.iuvc).rewind();
     io::ScratchUnit& mas = job_.unit(e_.iumas);
