@@ -386,3 +386,17 @@ TEST(EigenDecks, PartnerOfARepeatedEigenvalueIsNotReportedMissing) {
 }
 
 }  // namespace
+
+namespace {
+
+// One equation: λ = k/m = 1000 with φ = 1/√m and a physical error bound of 0.
+TEST(EigenDecks, OneEquationGivesTheRatioOfStiffnessToMass) {
+    TempDir dir;
+    const auto r = run_elsa(dir, chain(1, 1, 0, ""));
+    ASSERT_EQ(r.status, 0) << r.report;
+    EXPECT_EQ(eigenvalues(r.report), std::vector<double>{1000.0});
+    EXPECT_TRUE(has(r.report, " THE FOLLOWING ARE PHYSICAL ERROR BOUNDS ON THE EIGENPAIRS  \n   0.000000000000E+00\n"));
+    EXPECT_NEAR(std::abs(displacements(r.report).at({2, 1}).v[0]), 1.0, 1e-6);
+}
+
+}  // namespace
