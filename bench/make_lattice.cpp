@@ -14,14 +14,18 @@
 // every grid edge, six equations at every free node (about 60 000 for
 // 9 x 9 x 123), no diagonals.
 //
-//   make_lattice NX NY NZ [NLCASE] [NEQBIN] [ROT] [FRAME] > lattice.dat
+// With NFREQ > 0 the deck asks for the NFREQ lowest natural frequencies and
+// mode shapes instead (one load case, a unit nodal mass in X, Y and Z at
+// every free node besides the bar masses, a blank eigen control card).
+//
+//   make_lattice NX NY NZ [NLCASE] [NEQBIN] [ROT] [FRAME] [NFREQ] > lattice.dat
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: make_lattice NX NY NZ [NLCASE] [NEQBIN] [ROT] [FRAME]\n");
+        std::fprintf(stderr, "usage: make_lattice NX NY NZ [NLCASE] [NEQBIN] [ROT] [FRAME] [NFREQ]\n");
         return 1;
     }
     const int nx = std::atoi(argv[1]), ny = std::atoi(argv[2]), nz = std::atoi(argv[3]);
@@ -29,6 +33,7 @@ int main(int argc, char** argv) {
     const int neqbin = argc > 5 ? std::atoi(argv[5]) : 0;
     const int rot = argc > 6 ? std::atoi(argv[6]) : 0;
     const bool frame = argc > 7 && std::atoi(argv[7]) != 0;
+    const int nfreq = argc > 8 ? std::atoi(argv[8]) : 0;
     if (nx < 2 || ny < 2 || nz < 2 || nlcase < 1) {
         std::fprintf(stderr, "make_lattice: NX, NY, NZ must be at least 2 and NLCASE at least 1\n");
         return 1;
@@ -62,7 +67,8 @@ int main(int argc, char** argv) {
             }
 
     std::printf("%s %d X %d X %d\n", frame ? "SPACE FRAME" : "SPACE TRUSS LATTICE", nx, ny, nz);
-    std::printf("%5d%5d%5d%5d%5d%5d%5d%5d%5d\n", nnode, 1, nlcase, 0, 0, 0, 0, neqbin, 0);
+    const int ncases = nfreq > 0 ? 1 : nlcase;
+    std::printf("%5d%5d%5d%5d%5d%5d%5d%5d%5d\n", nnode, 1, ncases, nfreq, nfreq > 0 ? 1 : 0, 0, 0, neqbin, 0);
     for (int k = 0; k < nz; ++k)
         for (int j = 0; j < ny; ++j)
             for (int i = 0; i < nx; ++i) {
@@ -89,6 +95,16 @@ int main(int argc, char** argv) {
             std::printf("%5d%5d%5d%5d%5d%5d\n", static_cast<int>(m + 1), bars[m].i, bars[m].j, bars[m].k, 1, 1);
         else
             std::printf("%5d%5d%5d%5d%10.1f%5d\n", static_cast<int>(m + 1), bars[m].i, bars[m].j, 1, 0.0, 0);
+    }
+    if (nfreq > 0) {
+        // Unit masses at the free nodes, in node order; one multiplier card;
+        // the eigen control card with its defaults.
+        for (int k = 1; k < nz; ++k)
+            for (int j = 0; j < ny; ++j)
+                for (int i = 0; i < nx; ++i)
+                    std::printf("%5d%5d%10.3f%10.3f%10.3f\n", id(i, j, k), 0, 1.0, 1.0, 1.0);
+        std::printf("\n%10.1f\n\n", 1.0);
+        return 0;
     }
     // Lateral loads on the top layer: X in load case 1, Y in load case 2, ...
     for (int j = 0; j < ny; ++j)

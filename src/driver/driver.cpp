@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "eigen/eigen.h"
 #include "eigen/eigen_header.h"
 #include "storage/layout.h"
 #include "elements/registry.h"
@@ -233,6 +234,7 @@ bool run_problem(Job& job) {
 
     if (job.ctl.ndyn >= 0) {
         job.eigen.modes_saved = false;  // the element records overwrite unit 2
+        job.eigen.blocks_saved = false;
         // Model input layout: IDEQ, X, Y, Z, T; the element groups lay out
         // their tables from LFREE.
         const std::int64_t nn = job.ctl.nnode;
@@ -302,6 +304,8 @@ bool run_problem(Job& job) {
         job.model.lsec[4] = job.model.lsec[3] + 4 * nl;
         assemb(job, amat.data(), rload.data(), elmult.data(), xmass.data(), job.eq.neltot, job.eq.nblks,
                static_cast<int>(ma), job.ctl.nlcase, job.eq.mhband, job.eq.rigtol, job.eq.nzmass);
+        job.eigen.blocks_saved = ind >= 2 && ind <= 4 && !job.data_check();
+        job.eigen.model_nnode = job.ctl.nnode;
         stamp(5);
     } else {
         // A restart skips the model phases: their stamps equal the first one.
@@ -316,7 +320,22 @@ bool run_problem(Job& job) {
             static_solution(job);
             stamp(6);
         }
+    } else if (job.ctl.ndyn == 1) {
+        eigen::eigdrv(job);
+        stamp(7);
+    } else if (job.ctl.ndyn == -1) {
+        // The modal extraction again, on the blocks the preceding problem left.
+        if (!job.eigen.blocks_saved)
+            deck_error(job, "RESTART WITH NDYN = -1 NEEDS THE STIFFNESS AND MASS BLOCKS OF A PRECEDING MODAL, FORCED "
+                            "RESPONSE OR SPECTRUM PROBLEM OF THE SAME RUN; THERE ARE NONE");
+        job.ctl.nnode = job.eigen.model_nnode;
+        eigen::eigdrv(job);
+        stamp(7);
     } else {
+        if (job.ctl.ndyn == 2 || job.ctl.ndyn == 3) {
+            eigen::eigdrv(job);
+            stamp(7);
+        }
         if (job.ctl.ndyn == -2 || job.ctl.ndyn == -3) take_back_modes(job);
         deck_error(job, std::string("ANALYSIS CODE NDYN =") + std::to_string(job.ctl.ndyn) + " (" + analysis_name(ind) +
                             (job.ctl.ndyn < 0 ? ", RESTART" : "") + ") IS NOT AVAILABLE IN THIS VERSION OF THE PROGRAM");
