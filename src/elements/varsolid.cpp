@@ -318,6 +318,20 @@ public:
             stop_run(job_);
         }
         check_nodes(e);
+    }
+
+    // Node numbers of a card, and of a generated element, must address nodal
+    // points, and as many must be present as the element has displacement
+    // nodes (a negative increment can bring a midside node down to none).
+    void check_nodes(const Elem& e) {
+        for (int k = 0; k < ct_.nnl; ++k) {
+            const int n = e.nlist[static_cast<std::size_t>(k)];
+            const bool bad = k < 8 ? (n < 1 || n > job_.ctl.nnode) : (n < 0 || n > job_.ctl.nnode);
+            if (!bad) continue;
+            echo(job_, e, ct_.nnl);
+            io::write(job_.report, "(' ERROR***   THE ',I2,'-TH ELEMENT NODE (',I5,') IS',' ILLEGAL.',/,1X)", k + 1, n);
+            stop_run(job_);
+        }
         if (ct_.nnl == 21) {
             int nz = 0;
             for (int k = 8; k < 21; ++k) nz += e.nlist[static_cast<std::size_t>(k)] != 0;
@@ -328,18 +342,6 @@ public:
                           nz + 8, e.ndis);
                 stop_run(job_);
             }
-        }
-    }
-
-    // Node numbers of a card, and of a generated element, must address nodal points.
-    void check_nodes(const Elem& e) {
-        for (int k = 0; k < ct_.nnl; ++k) {
-            const int n = e.nlist[static_cast<std::size_t>(k)];
-            const bool bad = k < 8 ? (n < 1 || n > job_.ctl.nnode) : (n < 0 || n > job_.ctl.nnode);
-            if (!bad) continue;
-            echo(job_, e, ct_.nnl);
-            io::write(job_.report, "(' ERROR***   THE ',I2,'-TH ELEMENT NODE (',I5,') IS',' ILLEGAL.',/,1X)", k + 1, n);
-            stop_run(job_);
         }
     }
 

@@ -205,6 +205,10 @@ TEST(Solid21Group, FaultyTablesStop) {
          "    1    8    0    1    0    0       0.0    8    0    0    0\n" + cube_nodes(0) +
          "    3    8    0    1    0    0       0.0    0    0    0    0\n" + cube_nodes(1),
          " ERROR***   THE  1-TH ELEMENT NODE (   16) IS ILLEGAL."},
+        {"negative increment down to node 0", {8, 3, 1, 0, 0, 0, 8}, {0, 0, 0}, one_point + "\n\n\n\n\n" +
+         "    1    8    0    1    0    0       0.0   -1    0    0    0\n" + cube_nodes(0) +
+         "    3    8    0    1    0    0       0.0    0    0    0    0\n" + cube_nodes(1),
+         " ERROR***   THE  7-TH ELEMENT NODE (    0) IS ILLEGAL."},
         {"element out of sequence", {8, 3, 1, 0, 0, 0, 8}, {0, 0, 0}, one_point + "\n\n\n\n\n" + card1 +
          "    1    8    0    1    0    0       0.0    0    0    0    0\n" + cube_nodes(0),
          " ERROR***   ELEMENT NUMBER (    1) IS OUT OF SEQUENCE."},
