@@ -259,6 +259,7 @@ void read_multipliers(Job& job, Tables& t) {
 // What an element keeps for the next one that re-uses its matrices.
 struct Formed {
     bool any = false;
+    int ndis = 0;
     bool ith = false, igr = false, mass = false;
     std::array<double, 6> siga{};
     std::array<double, vs::kMaxNodes> dtn{};
@@ -412,12 +413,14 @@ public:
             const double* axes = e.iaxs >= 1 ? t_.axset + 9 * static_cast<std::ptrdiff_t>(e.iaxs - 1) : nullptr;
             const vs::Material m = vs::material(prm.data(), axes);
 
-            if (e.kreuse == 1 && !prev_.any)
+            // Only the matrices of an element with as many nodes can be taken over.
+            const bool reuse = e.kreuse == 1 && prev_.any && prev_.ndis == e.ndis;
+            if (e.kreuse == 1 && !reuse)
                 io::write(job_.report,
-                          "(' WARNING***   ELEMENT (',I5,') HAS NO PREVIOUS ELEMENT TO RE-USE; ITS MATRICES ARE ',"
-                          "'FORMED.',/,1X)",
+                          "(' WARNING***   ELEMENT (',I5,') HAS NO PREVIOUS ELEMENT OF ITS NODES TO RE-USE; ITS ',"
+                          "'MATRICES ARE FORMED.',/,1X)",
                           e.n);
-            if (e.kreuse != 1 || !prev_.any) {
+            if (!reuse) {
                 double sth = 0.0, sgr = 0.0;
                 for (int c = 0; c < 4; ++c) {
                     sth += std::fabs(t_.mult(3, c));
@@ -448,6 +451,7 @@ public:
                 prev_.dtn = in.dtn;
                 vs::integrate(g, m, in, prev_.in);
                 prev_.any = true;
+                prev_.ndis = e.ndis;
             }
             const vs::Integrals& r = prev_.in;
 

@@ -138,7 +138,8 @@ TEST(Solid21Group, ReusedStiffness) {
         EXPECT_NEAR(r1.kij(1, 1), 2000.0 / 9, 1e-9);
         EXPECT_NEAR(r2.kij(1, 1), 2000.0 / 9, 1e-9);  // not the 1.5 x of its own 50 degrees
         EXPECT_EQ(has_line(model.report(),
-                           " WARNING***   ELEMENT (    1) HAS NO PREVIOUS ELEMENT TO RE-USE; ITS MATRICES ARE FORMED."),
+                           " WARNING***   ELEMENT (    1) HAS NO PREVIOUS ELEMENT OF ITS NODES TO RE-USE; ITS MATRICES ARE "
+                           "FORMED."),
                   first == 1);
     }
 }
