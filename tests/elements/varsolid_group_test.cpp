@@ -49,7 +49,7 @@ void row_of_cubes(ElementModel& model, const std::vector<double>& plane_t) {
 // Corner nodes of cube e (0-based) by card position: r along X, s along Y, t along Z.
 std::string cube_nodes(int e) {
     const int b = 4 * e;
-    char buf[64];
+    char buf[128];
     std::snprintf(buf, sizeof buf, "%5d%5d%5d%5d%5d%5d%5d%5d\n", b + 8, b + 4, b + 3, b + 7, b + 6, b + 2, b + 1,
                   b + 5);
     return buf;

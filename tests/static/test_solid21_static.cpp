@@ -117,7 +117,7 @@ std::string node_cards(const Block& b, const Codes& codes, double t = 0.0) {
 std::string node_list(const std::array<int, 21>& n, bool twenty) {
     std::string s;
     for (int p = 0; p < (twenty ? 21 : 8); ++p) {
-        char buf[8];
+        char buf[16];
         std::snprintf(buf, sizeof buf, "%5d", n[static_cast<std::size_t>(p)]);
         s += buf;
         if (p == 15) s += "\n";
