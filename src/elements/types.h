@@ -32,4 +32,11 @@ void plane_stresses(Job& job);
 void boundary_formation(Job& job);
 void boundary_stresses(Job& job);
 
+// Isoparametric hexahedron of 8 to 21 nodes (corners, any midside nodes, the
+// centre node): orthotropic temperature-dependent material on given axes,
+// gravity, thermal and surface pressure loads, lumped masses; prints the six
+// stresses at the chosen points.
+void solid21_formation(Job& job);
+void solid21_stresses(Job& job);
+
 }  // namespace elsa

@@ -111,7 +111,10 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
     const int npairs = (nblks + 1) / 2;
     for (int p = 1; p <= npairs; ++p) {
         const int h = 2 * p - 1;
-        std::fill(amat, amat + mhs * mas, 0.0);
+        // A lone last block uses only the first NEQBLK rows of each band
+        // column; clearing the rest would only commit pages never used.
+        const std::size_t rows = h != nblks ? mas : nbs;
+        for (std::size_t k = 0; k < mhs; ++k) std::fill(amat + k * mas, amat + k * mas + rows, 0.0);
         std::fill(rload, rload + nl * mas, 0.0);
         std::fill(xmass, xmass + mas, 0.0);
         read_loads(0);
