@@ -25,4 +25,10 @@ void beam_stresses(Job& job);
 void boundary_formation(Job& job);
 void boundary_stresses(Job& job);
 
+// Flat triangles and quadrilaterals carrying membrane forces and plate
+// bending; pressure, acceleration and thermal loads, lumped masses; prints
+// membrane stresses and bending moments in element axes.
+void shell_formation(Job& job);
+void shell_stresses(Job& job);
+
 }  // namespace elsa
