@@ -385,8 +385,11 @@ int run_job(Job& job, const std::string& scratch_dir) {
         status = s.status;
         // An orderly stop of the analysis keeps the scratch files for inspection;
         // a deck that could not be read leaves nothing of value in them.
-        remove_scratch = s.status != 0;
-        io::write(job.console, "(1X,'Stop - Program terminated.')");
+        remove_scratch = s.status != 0 && s.code == 0;
+        if (s.code != 0)
+            io::write(job.console, "(1X,'Return code ',A)", std::string_view(std::to_string(s.code)));
+        else
+            io::write(job.console, "(1X,'Stop - Program terminated.')");
     }
     job.report.flush();
     job.qel.flush();

@@ -16,6 +16,12 @@ void stop_run(Job& job) {
     throw RunStop{0};
 }
 
+void stop_code(Job& job, int code) {
+    job.report.flush();
+    job.qel.flush();
+    throw RunStop{code >= 1 && code <= 255 ? code : kExitLargeCode, code};
+}
+
 void memchk(Job& job, std::int64_t excess) {
     io::write(job.report, "(/,/,' STORAGE EXCEEDED BY',I6)", static_cast<long long>(excess));
     stop_run(job);

@@ -20,11 +20,16 @@ namespace elsa {
 // Thrown to end the run in an orderly way; main() turns it into the exit status.
 struct RunStop {
     int status = 0;
+    int code = 0;  // a numbered stop: shown on the console as "Return code n"
 };
 
 // Exit statuses chosen for conditions the deck cannot recover from.
 inline constexpr int kExitFiles = 1;  // input or output file cannot be opened
 inline constexpr int kExitDeck = 2;   // the deck cannot be read or holds data out of range
+// A numbered stop ends with its code as the exit status; a code that an exit
+// status cannot carry (outside 1..255) ends with this one, the code itself
+// still being printed.
+inline constexpr int kExitLargeCode = 3;
 
 // The control card of the problem (as read; MODEX above 0 already 1,
 // NEQBIN and NLCASE adjusted after the control information is printed).
@@ -104,6 +109,10 @@ double timer();
 
 // Orderly stop: flushes the report, leaves the scratch files, exit status 0.
 [[noreturn]] void stop_run(Job& job);
+// Numbered stop of an element routine: flushes the report, shows "Return code"
+// and the code on the console; the exit status is the code (kExitLargeCode
+// when the code is outside 1..255).
+[[noreturn]] void stop_code(Job& job, int code);
 // Storage check failure: prints the excess and stops.
 [[noreturn]] void memchk(Job& job, std::int64_t excess);
 // The storage check of a layout: when `word` (the word the caller's rule

@@ -38,5 +38,10 @@ void boundary_stresses(Job& job);
 // stresses at the chosen points.
 void solid21_formation(Job& job);
 void solid21_stresses(Job& job);
+// Flat triangles and quadrilaterals carrying membrane forces and plate
+// bending; pressure, acceleration and thermal loads, lumped masses; prints
+// membrane stresses and bending moments in element axes.
+void shell_formation(Job& job);
+void shell_stresses(Job& job);
 
 }  // namespace elsa
