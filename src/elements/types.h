@@ -25,4 +25,11 @@ void beam_stresses(Job& job);
 void boundary_formation(Job& job);
 void boundary_stresses(Job& job);
 
+// Eight-node isoparametric hexahedron with nine condensed incompatible
+// modes: face pressures (uniform and hydrostatic), gravity and temperature
+// loads, lumped masses; prints the stresses and principal values at the
+// centroid or face centres.
+void solid8_formation(Job& job);
+void solid8_stresses(Job& job);
+
 }  // namespace elsa

@@ -47,7 +47,7 @@ TEST(Elgrup, TypesNotInThisBuildStopWithTheirName) {
     const struct {
         int code;
         const char* name;
-    } cases[] = {{3, "TWO-DIMENSIONAL PLANAR"}, {4, "AXISYMMETRIC"},  {5, "EIGHT-NODE SOLID"},
+    } cases[] = {{3, "TWO-DIMENSIONAL PLANAR"}, {4, "AXISYMMETRIC"},
                  {6, "THIN PLATE AND SHELL"},   {8, "EIGHT-TO-TWENTY-ONE-NODE SOLID"}, {12, "PIPE"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
