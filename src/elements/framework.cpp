@@ -47,7 +47,7 @@ int store_element(Job& job, const ElementOutput& out) {
     }
     ElementRecord::write(job.unit(io::kUnitElements), out.leq, out.estif, out.eload, out.emass);
     StressRecord::write(job.unit(io::kUnitStress), out.leq, out.strmat.block(out.nstr, ndofe),
-                        out.strld.block(out.nstr, 4));
+                        out.strld.block(out.nstr, 4), out.tail);
     return mbande;
 }
 

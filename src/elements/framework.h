@@ -37,6 +37,7 @@ struct ElementOutput {
     std::span<const double> emass;  // NDOFE lumped masses
     linalg::ConstMatView strmat;  // NSTR x NDOFE
     linalg::ConstMatView strld;   // NSTR x 4
+    std::span<const int> tail{};  // integers kept after the stress record (at most kMaxTail)
 };
 
 // Stores one element: raises MHBAND to the element's half bandwidth MBANDE

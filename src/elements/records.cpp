@@ -1,5 +1,6 @@
 #include "elements/records.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <string>
@@ -43,7 +44,7 @@ bool ElementRecord::read(io::ScratchUnit& u) {
 void ElementRecord::copy_to(io::ScratchUnit& u) const { u.write({std::span<const char>(bytes.data(), bytes.size())}); }
 
 void StressRecord::write(io::ScratchUnit& u, std::span<const int> leq, linalg::ConstMatView strmat,
-                         linalg::ConstMatView strld) {
+                         linalg::ConstMatView strld, std::span<const int> tail) {
     const int ndofe = static_cast<int>(leq.size());
     const int nstr = strmat.rows();
     assert(ndofe <= kMaxDof && nstr <= kMaxStr && strmat.cols() >= ndofe && strld.rows() == nstr);
@@ -55,7 +56,8 @@ void StressRecord::write(io::ScratchUnit& u, std::span<const int> leq, linalg::C
     std::size_t m = 0;
     for (int c = 0; c < 4; ++c)
         for (int i = 0; i < nstr; ++i) ld[m++] = strld(i, c);
-    u.write({ndofe, nstr, leq, std::span<const double>(mat.data(), k), std::span<const double>(ld.data(), m)});
+    assert(tail.size() <= static_cast<std::size_t>(kMaxTail));
+    u.write({ndofe, nstr, leq, std::span<const double>(mat.data(), k), std::span<const double>(ld.data(), m), tail});
 }
 
 void StressRecord::write_short(io::ScratchUnit& u, int nstr, std::span<const int> leq) {
@@ -82,8 +84,12 @@ void StressRecord::read(io::ScratchUnit& u) {
     read_sizes(u, nd, ns);
     const auto ndz = static_cast<std::size_t>(nd);
     const auto nsz = static_cast<std::size_t>(ns);
+    // Integers after STRLD are the element type's tail.
+    const std::int64_t standard = 4 * (2 + static_cast<std::int64_t>(nd)) + 8 * static_cast<std::int64_t>(nsz * (ndz + 4));
+    const std::int64_t extra = u.next_length() - standard;
+    ntail = extra > 0 ? static_cast<int>(std::min<std::int64_t>(extra / 4, kMaxTail)) : 0;
     u.read({ndofe, nstr, std::span<int>(leq.data(), ndz), std::span<double>(strmat.data(), nsz * ndz),
-            std::span<double>(strld.data(), nsz * 4)});
+            std::span<double>(strld.data(), nsz * 4), std::span<int>(tail.data(), static_cast<std::size_t>(ntail))});
 }
 
 void StressRecord::read_short(io::ScratchUnit& u) {

@@ -57,17 +57,25 @@ struct ElementRecord {
 //   NDOFE, NSTR, LEQ(1..NDOFE)              integers
 //   STRMAT by columns (q = 1..NDOFE)        NSTR x NDOFE reals
 //   STRLD by columns (cases A..D)           NSTR x 4 reals
-// In a data check the record stops after LEQ (the short record).
+//   TAIL (0 to kMaxTail)                    integers an element type keeps
+//                                           for its own stress printout
+// In a data check the record stops after LEQ (the short record). Readers
+// that take only the standard part skip the tail with the rest of the record.
+inline constexpr int kMaxTail = 4;
+
 struct StressRecord {
     int ndofe = 0;
     int nstr = 0;
     std::array<int, kMaxDof> leq{};
     std::array<double, kMaxStr * kMaxDof> strmat{};  // (NSTR, NDOFE), leading dimension NSTR
     std::array<double, kMaxStr * 4> strld{};         // (NSTR, 4), leading dimension NSTR
+    int ntail = 0;
+    std::array<int, kMaxTail> tail{};
 
-    // Writes the full record from `strmat` (NSTR x NDOFE) and `strld` (NSTR x 4).
+    // Writes the full record from `strmat` (NSTR x NDOFE) and `strld` (NSTR x
+    // 4), with the element type's `tail` integers after them.
     static void write(io::ScratchUnit& u, std::span<const int> leq, linalg::ConstMatView strmat,
-                      linalg::ConstMatView strld);
+                      linalg::ConstMatView strld, std::span<const int> tail = {});
     // Writes the short record of a data check.
     static void write_short(io::ScratchUnit& u, int nstr, std::span<const int> leq);
     // Reads the next full record; sizes beyond the limits mean the unit is out

@@ -15,7 +15,7 @@ constexpr ElementType kElementTypes[12] = {
     {2, beam_formation, beam_stresses, "THREE-DIMENSIONAL BEAM", "B E A M                 ", 3, false},
     {3, plane_formation, plane_stresses, "TWO-DIMENSIONAL PLANAR", "2/D   P L A N A R       ", 9, false},
     {4, plane_formation, plane_stresses, "AXISYMMETRIC", "A X I S Y M M E T R I C ", 9, false},
-    {5, nullptr, nullptr, "EIGHT-NODE SOLID", "3/D   B R I C K         ", 0, false},
+    {5, solid8_formation, solid8_stresses, "EIGHT-NODE SOLID", "3/D   B R I C K         ", 12, false},
     {6, shell_formation, shell_stresses, "THIN PLATE AND SHELL", "P L A T E / S H E L L   ", 9, false},
     {7, boundary_formation, boundary_stresses, "BOUNDARY ELEMENT", "B O U N D A R Y         ", 1, false},
     {8, solid21_formation, solid21_stresses, "EIGHT-TO-TWENTY-ONE-NODE SOLID", "T H I C K   S H E L L   ", 12,

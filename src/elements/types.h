@@ -43,5 +43,11 @@ void solid21_stresses(Job& job);
 // membrane stresses and bending moments in element axes.
 void shell_formation(Job& job);
 void shell_stresses(Job& job);
+// Eight-node isoparametric hexahedron with nine condensed incompatible
+// modes: face pressures (uniform and hydrostatic), gravity and temperature
+// loads, lumped masses; prints the stresses and principal values at the
+// centroid or face centres.
+void solid8_formation(Job& job);
+void solid8_stresses(Job& job);
 
 }  // namespace elsa

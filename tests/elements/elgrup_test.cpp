@@ -47,7 +47,7 @@ TEST(Elgrup, TypesNotInThisBuildStopWithTheirName) {
     const struct {
         int code;
         const char* name;
-    } cases[] = {{5, "EIGHT-NODE SOLID"}, {12, "PIPE"}};
+    } cases[] = {{12, "PIPE"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         ElementModel model;

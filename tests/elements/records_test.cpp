@@ -7,6 +7,7 @@
 
 #include "elements/records.h"
 #include "elements/registry.h"
+#include "support.h"
 
 namespace {
 
@@ -41,6 +42,37 @@ TEST(ElementStresses, LoadPartPlusDisplacementPart) {
     }
 }
 
+// A stress record keeps the element type's tail integers after STRLD; a
+// record without them reads back with an empty tail, and a reader of the
+// standard part alone stays in step.
+TEST(StressRecordTail, WrittenAndReadBack) {
+    test::TempDir dir;
+    io::ScratchUnit u;
+    u.open(1, (dir / "unit1").string());
+    const std::array<int, 2> leq{4, 7};
+    const double mat[] = {1, 2, 3, 4};  // 2 x 2
+    const double ld[] = {5, 6, 7, 8, 9, 10, 11, 12};
+    const linalg::ConstMatView strmat(mat, 2, 2), strld(ld, 2, 4);
+    const std::array<int, 2> codes{3, 5};
+    StressRecord::write(u, leq, strmat, strld, codes);
+    StressRecord::write(u, leq, strmat, strld);
+    StressRecord::write(u, leq, strmat, strld, codes);
+    u.rewind();
+    StressRecord rec;
+    rec.read(u);
+    EXPECT_EQ(rec.ntail, 2);
+    EXPECT_EQ(rec.tail[0], 3);
+    EXPECT_EQ(rec.tail[1], 5);
+    EXPECT_EQ(rec.l(1, 3), 12.0);
+    rec.read(u);
+    EXPECT_EQ(rec.ntail, 0);
+    int ndofe = 0, nstr = 0;
+    u.read({ndofe, nstr});  // the standard part only, as the dynamic analyses read it
+    EXPECT_EQ(ndofe, 2);
+    EXPECT_EQ(u.next_length(), -1);
+    u.close(true);
+}
+
 TEST(ElementRegistry, RowsByTypeCode) {
     for (int code = 1; code <= 12; ++code) {
         SCOPED_TRACE(code);
@@ -49,7 +81,7 @@ TEST(ElementRegistry, RowsByTypeCode) {
         EXPECT_EQ(t->code, code);
         EXPECT_EQ(t->label.size(), 24u) << "four 6-character words";
         EXPECT_EQ(t->placeholder, code >= 9 && code <= 11);
-        const bool built = code != 5 && code != 12 && !(code >= 9 && code <= 11);
+        const bool built = code != 12 && !(code >= 9 && code <= 11);
         EXPECT_EQ(t->formation != nullptr, built);
         EXPECT_EQ(t->stresses != nullptr, built);
     }
