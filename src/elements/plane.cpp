@@ -279,11 +279,6 @@ void formation(Job& job) {
     if (job.kgroup[3] == 0) job.kgroup[3] = 1;
     g.nummat = job.kgroup[2];
     g.ntmax = job.kgroup[3];
-    io::write(job.report,
-              "(/,/,' NUMBER OF ELEMENTS   =',I6,/,' NUMBER OF MATERIALS  =',I6,/,' MAXIMUM TEMPERATURES  ',/,"
-              "' PER MATERIAL         =',I6,/,' ANALYSIS CODE        =',I6,/,' CODE FOR INCLUSION    ',/,"
-              "' OF BENDING MODES     =',I6,/,'   EQ.0, INCLUDE       ',/,'   GT.0, SUPPRESS      ',/,/,/,/,1X)",
-              g.numel, g.nummat, g.ntmax, g.ianal, g.ibmode);
     const std::string who = "PLANE ELEMENT GROUP: ";
     if (g.ianal < 0 || g.ianal > 2)
         deck_error(job, who + "ANALYSIS CODE " + num(g.ianal) + " IS NOT 0 (AXISYMMETRIC), 1 (PLANE STRAIN) OR 2 "
@@ -306,6 +301,11 @@ void formation(Job& job) {
     tables.reals(480);
     tables.check_and_clear();
 
+    io::write(job.report,
+              "(/,/,' NUMBER OF ELEMENTS   =',I6,/,' NUMBER OF MATERIALS  =',I6,/,' MAXIMUM TEMPERATURES  ',/,"
+              "' PER MATERIAL         =',I6,/,' ANALYSIS CODE        =',I6,/,' CODE FOR INCLUSION    ',/,"
+              "' OF BENDING MODES     =',I6,/,'   EQ.0, INCLUDE       ',/,'   GT.0, SUPPRESS      ',/,/,/,/,1X)",
+              g.numel, g.nummat, g.ntmax, g.ianal, g.ibmode);
     read_materials(job, g, t);
 
     for (int c = 0; c < 4; ++c)

@@ -142,19 +142,21 @@ void form_plate(Job& job, const Plate& e, const double* mattab, int nummat, cons
 void formation(Job& job) {
     const int numel = job.kgroup[1];
     const int nummat = job.kgroup[2];
-    io::write(job.report,
-              "(' T H I N   P L A T E / S H E L L   E L E M E N T S',/,/,' ELEMENT TYPE        =',I5,/,"
-              "' NUMBER OF ELEMENTS  =',I5,/,' NUMBER OF MATERIALS =',I5,/,/,/,/,1X)",
-              6, numel, nummat);
     if (numel < 0) deck_error(job, "SHELL GROUP: NUMBER OF ELEMENTS = " + num(numel) + " IS NEGATIVE");
     if (nummat < 0 || (numel > 0 && nummat < 1))
         deck_error(job, "SHELL GROUP: NUMBER OF MATERIALS = " + num(nummat) + "; THE ELEMENTS NEED AT LEAST ONE");
 
-    // Material table from LFREE; the check compares the word after it with MTOT.
+    // Material table from LFREE; the check compares the word after it with MTOT
+    // before anything of the group is printed.
     GroupTables tables(job);
     const Section<double> table = tables.reals(static_cast<std::int64_t>(kMatWords) * nummat);
     tables.check_and_clear();
     double* mattab = table.data();
+
+    io::write(job.report,
+              "(' T H I N   P L A T E / S H E L L   E L E M E N T S',/,/,' ELEMENT TYPE        =',I5,/,"
+              "' NUMBER OF ELEMENTS  =',I5,/,' NUMBER OF MATERIALS =',I5,/,/,/,/,1X)",
+              6, numel, nummat);
 
     io::write(job.report,
               "(' MATERIAL PROPERTY TABLE',/,/,' MATERIAL',8X,'MASS',4X,'THERMAL',2X,'EXPANSION',2X,"

@@ -178,6 +178,32 @@ TEST(Plane, GravityLoadsAndMasses) {
     }
 }
 
+// The tables need LFREE + 4 NUMMAT + 11 NTMAX NUMMAT + 480 words (495 for
+// one material at one temperature). The analysis heading comes before the
+// check, the group summary after it.
+TEST(Plane, TablesMustFitTheWorkArray) {
+    for (const int spare : {0, -1}) {
+        SCOPED_TRACE(spare);
+        ElementModel model;
+        rectangle_nodes(model);
+        model.deck(material(1, {{0, 1000}}) + kNoMultipliers + element(1, 1, 2, 3, 4));
+        model.job.mtot = model.job.model.lfree + 495 + spare;
+        if (spare == 0) {
+            model.group({4, 1, 1, 1, 2, 0});
+            EXPECT_NE(model.report().find(" NUMBER OF ELEMENTS   =     1\n"), std::string::npos) << model.report();
+            continue;
+        }
+        try {
+            model.group({4, 1, 1, 1, 2, 0});
+            ADD_FAILURE() << "no stop";
+        } catch (const RunStop&) {
+        }
+        EXPECT_EQ(model.report().find(" PLANE STRESS ANALYSIS\n"), 0u) << model.report();
+        EXPECT_NE(model.report().find(" STORAGE EXCEEDED BY     1\n"), std::string::npos) << model.report();
+        EXPECT_EQ(model.report().find("NUMBER OF ELEMENTS"), std::string::npos) << model.report();
+    }
+}
+
 // Deck faults that would read outside the tables or divide by zero stop the
 // run with a message naming the element or card and the field.
 TEST(Plane, DeckChecksStopTheRun) {

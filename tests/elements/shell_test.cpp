@@ -94,6 +94,31 @@ TEST(Shell, TriangleLoadsAndThermalStresses) {
         EXPECT_NE(rep.find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n" << rep;
 }
 
+// The material table needs LFREE + 12 NUMMAT words; the group prints
+// nothing before that check.
+TEST(Shell, MaterialTableMustFitTheWorkArray) {
+    for (const int spare : {0, -1}) {
+        SCOPED_TRACE(spare);
+        ElementModel model;
+        three_nodes(model);
+        model.deck(kGroup + kTriangle);
+        model.job.mtot = model.job.model.lfree + 12 + spare;
+        if (spare == 0) {
+            model.group({6, 1, 1});
+            EXPECT_EQ(model.report().find(" T H I N   P L A T E / S H E L L   E L E M E N T S\n"), 0u)
+                << model.report();
+            continue;
+        }
+        try {
+            model.group({6, 1, 1});
+            ADD_FAILURE() << "no stop";
+        } catch (const RunStop&) {
+        }
+        EXPECT_NE(model.report().find(" STORAGE EXCEEDED BY     1\n"), std::string::npos) << model.report();
+        EXPECT_EQ(model.report().find("T H I N"), std::string::npos) << model.report();
+    }
+}
+
 TEST(Shell, DataCheckRecords) {
     ElementModel model;
     model.nodes({{0, 0, 0, 0}, {2, 0, 0, 0}, {2, 3, 0, 0}, {0, 3, 0, 0}, {1, 1, 0, 0}});

@@ -1,0 +1,106 @@
+// Natural frequencies of one-element models of the two-dimensional and the
+// plate/shell elements through the real binary.
+//
+// Every model is the right triangle I (0, 0), J (L, 0), K (0, H) of
+// thickness t, isotropic with E = 1000, NU = 0 and G = 500, mass density
+// rho, with only the in-plane translations of J free. The membrane is then a
+// constant-strain triangle: J moving along I-J strains the sheet by u/L (no
+// shear), J moving across it shears it by v/L (no direct strain), so the two
+// stiffnesses are E t H / (2 L) and G t H / (2 L), uncoupled. The lumped mass
+// of J is a third of the triangle's, rho t L H / 6, in each direction. Hence
+//   lambda = 3 E / (rho L^2) and 3 G / (rho L^2),
+// 3000 and 1500 for L = 2, H = 1, rho = 0.25 (the thickness cancels; plane
+// strain forces it to 1). The membrane and shell models lie in the X-Y plane
+// with I-J along (0.8, 0.6, 0), so their stiffness is turned off the global
+// axes while the eigenvalues stay those of the triangle.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "eigen/decks.h"
+#include "support.h"
+
+namespace {
+
+using elsa::test::fmt;
+using elsa::test::lines_of;
+using elsa::test::run_elsa;
+using elsa::test::TempDir;
+
+// Nodal point card: X, Y, Z translation codes (rotations fixed), coordinates.
+std::string node(int n, int cx, int cy, int cz, double x, double y, double z) {
+    return fmt("%5d%5d%5d%5d    1    1    1%10.4f%10.4f%10.4f    0\n", n, cx, cy, cz, x, y, z);
+}
+
+// Node 2 (J) free in its in-plane directions, I and K fixed.
+std::string nodes_yz() { return node(1, 1, 1, 1, 0, 0, 0) + node(2, 1, 0, 0, 0, 2, 0) + node(3, 1, 1, 1, 0, 0, 1); }
+std::string nodes_xy() {
+    return node(1, 1, 1, 1, 0, 0, 0) + node(2, 0, 0, 1, 1.6, 1.2, 0) + node(3, 1, 1, 1, -0.6, 0.8, 0);
+}
+
+// One material at one temperature: E = 1000, NU = 0, G = 500, mass density 0.25.
+std::string plane_group(int type, int ianal) {
+    return fmt("%5d    1    1    1%5d    0\n", type, ianal) + "    1    1        0.      0.25        0.\n" +
+           "        0.     1000.     1000.     1000.        0.        0.        0.      500.\n\n" + "\n\n\n\n" +
+           "    1    1    2    3    3    1        0.        0.    0    0      0.5\n";
+}
+
+std::string shell_group() {
+    return std::string("    6    1    1\n") + "         1        0.        0.      0.25        0.        0.        0.\n" +
+           "     1000.        0.        0.     1000.        0.      500.\n" + "\n\n\n\n\n" +
+           "    1    1    2    3    0    0    1    0       0.5        0.        0.        0.\n";
+}
+
+// Two frequencies wanted, mode superposition off, all masses from the element.
+std::string deck(const std::string& title, const std::string& nodes, const std::string& group) {
+    return title + "\n" + elsa::test::control(3, 2, 1, 0, 0, 0) + nodes + group + "\n        0.\n\n";
+}
+
+// The eigenvalues listed after "WE SOLVED FOR THE FOLLOWING EIGENVALUES".
+std::vector<double> eigenvalues(const std::string& report) {
+    std::vector<double> v;
+    const auto lines = lines_of(report);
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i].find("WE SOLVED FOR THE FOLLOWING EIGENVALUES") == std::string::npos) ++i;
+    for (++i; i < lines.size(); ++i) {
+        const std::size_t before = v.size();
+        std::size_t pos = 0;
+        while (pos < lines[i].size()) {
+            std::size_t used = 0;
+            try {
+                v.push_back(std::stod(lines[i].substr(pos), &used));
+            } catch (...) {
+                break;
+            }
+            pos += used;
+        }
+        if (v.size() == before) break;
+    }
+    return v;
+}
+
+TEST(ElementModes, OneTriangleOfEachElementType) {
+    struct Case {
+        const char* name;
+        std::string deck;
+    };
+    const Case cases[] = {
+        {"type 4, plane stress", deck("PLANE STRESS TRIANGLE", nodes_yz(), plane_group(4, 2))},
+        {"type 4, plane strain", deck("PLANE STRAIN TRIANGLE", nodes_yz(), plane_group(4, 1))},
+        {"type 3, membrane off the axes", deck("MEMBRANE TRIANGLE", nodes_xy(), plane_group(3, 0))},
+        {"type 6, shell off the axes", deck("SHELL TRIANGLE", nodes_xy(), shell_group())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto r = run_elsa(dir, c.deck);
+        ASSERT_EQ(r.status, 0) << r.report;
+        const std::vector<double> lambda = eigenvalues(r.report);
+        ASSERT_EQ(lambda.size(), 2u) << r.report;
+        EXPECT_NEAR(lambda[0], 1500.0, 1500.0 * 1e-9);
+        EXPECT_NEAR(lambda[1], 3000.0, 3000.0 * 1e-9);
+    }
+}
+
+}  // namespace
