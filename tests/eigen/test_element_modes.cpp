@@ -13,6 +13,14 @@
 // strain forces it to 1). The membrane and shell models lie in the X-Y plane
 // with I-J along (0.8, 0.6, 0), so their stiffness is turned off the global
 // axes while the eigenvalues stay those of the triangle.
+//
+// The shell quadrilateral is the 2 x 1 rectangle (0, 0), (2, 0), (2, 1),
+// (0, 1) in the X-Y plane, fixed along X = 0, of the same material, h = 0.5:
+// four constant-strain triangles around the centre, which is condensed out,
+// and a lumped mass rho h A / 4 at each corner. Its four eigenvalues come
+// from an independent assembly of the four triangles with the centre
+// condensed (a short python script); the 2000 of the uniform stretch is
+// E h H / L over the two corner masses by hand.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,9 +60,16 @@ std::string shell_group() {
            "    1    1    2    3    0    0    1    0       0.5        0.        0.        0.\n";
 }
 
-// Two frequencies wanted, mode superposition off, all masses from the element.
-std::string deck(const std::string& title, const std::string& nodes, const std::string& group) {
-    return title + "\n" + elsa::test::control(3, 2, 1, 0, 0, 0) + nodes + group + "\n        0.\n\n";
+std::string shell_quad() {
+    return node(1, 1, 1, 1, 0, 0, 0) + node(2, 0, 0, 1, 2, 0, 0) + node(3, 0, 0, 1, 2, 1, 0) + node(4, 1, 1, 1, 0, 1, 0) +
+           "    6    1    1\n         1        0.        0.      0.25        0.        0.        0.\n" +
+           "     1000.        0.        0.     1000.        0.      500.\n" + "\n\n\n\n\n" +
+           "    1    1    2    3    4    0    1    0       0.5        0.        0.        0.\n";
+}
+
+// Frequencies wanted, all masses from the element.
+std::string deck(const std::string& title, const std::string& model, int nnode = 3, int nfreq = 2) {
+    return title + "\n" + elsa::test::control(nnode, nfreq, 1, 0, 0, 0) + model + "\n        0.\n\n";
 }
 
 // The eigenvalues listed after "WE SOLVED FOR THE FOLLOWING EIGENVALUES".
@@ -80,16 +95,20 @@ std::vector<double> eigenvalues(const std::string& report) {
     return v;
 }
 
-TEST(ElementModes, OneTriangleOfEachElementType) {
+TEST(ElementModes, OneElementOfEachType) {
     struct Case {
         const char* name;
         std::string deck;
+        std::vector<double> lambda;
     };
+    const std::vector<double> triangle{1500.0, 3000.0};
     const Case cases[] = {
-        {"type 4, plane stress", deck("PLANE STRESS TRIANGLE", nodes_yz(), plane_group(4, 2))},
-        {"type 4, plane strain", deck("PLANE STRAIN TRIANGLE", nodes_yz(), plane_group(4, 1))},
-        {"type 3, membrane off the axes", deck("MEMBRANE TRIANGLE", nodes_xy(), plane_group(3, 0))},
-        {"type 6, shell off the axes", deck("SHELL TRIANGLE", nodes_xy(), shell_group())},
+        {"type 4, plane stress", deck("PLANE STRESS TRIANGLE", nodes_yz() + plane_group(4, 2)), triangle},
+        {"type 4, plane strain", deck("PLANE STRAIN TRIANGLE", nodes_yz() + plane_group(4, 1)), triangle},
+        {"type 3, membrane off the axes", deck("MEMBRANE TRIANGLE", nodes_xy() + plane_group(3, 0)), triangle},
+        {"type 6, shell off the axes", deck("SHELL TRIANGLE", nodes_xy() + shell_group()), triangle},
+        {"type 6, quadrilateral", deck("SHELL QUADRILATERAL", shell_quad(), 4, 4),
+         {375.247044257356, 2000.0, 7402.53073352042, 12166.6666666667}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,9 +116,8 @@ TEST(ElementModes, OneTriangleOfEachElementType) {
         const auto r = run_elsa(dir, c.deck);
         ASSERT_EQ(r.status, 0) << r.report;
         const std::vector<double> lambda = eigenvalues(r.report);
-        ASSERT_EQ(lambda.size(), 2u) << r.report;
-        EXPECT_NEAR(lambda[0], 1500.0, 1500.0 * 1e-9);
-        EXPECT_NEAR(lambda[1], 3000.0, 3000.0 * 1e-9);
+        ASSERT_EQ(lambda.size(), c.lambda.size()) << r.report;
+        for (std::size_t j = 0; j < lambda.size(); ++j) EXPECT_NEAR(lambda[j], c.lambda[j], c.lambda[j] * 1e-9);
     }
 }
 
