@@ -14,6 +14,12 @@
 // with I-J along (0.8, 0.6, 0), so their stiffness is turned off the global
 // axes while the eigenvalues stay those of the triangle.
 //
+// The axisymmetric triangle I (r 1, z 0), J (3, 0), K (1, 1) may only move
+// node K axially: w z / H strains it by w / H alone, so k = E A rbar / H^2
+// per radian with rbar = 5/3 the centroid radius, and the mass of K is
+// rho times the integral of (z / H) r over the triangle, rho A (3 a + b) / 12
+// with a = 1, b = 3: lambda = 4 E (2 a + b) / (rho H^2 (3 a + b)) = 40000 / 3.
+//
 // The shell quadrilateral is the 2 x 1 rectangle (0, 0), (2, 0), (2, 1),
 // (0, 1) in the X-Y plane, fixed along X = 0, of the same material, h = 0.5:
 // four constant-strain triangles around the centre, which is condensed out,
@@ -52,6 +58,10 @@ std::string plane_group(int type, int ianal) {
     return fmt("%5d    1    1    1%5d    0\n", type, ianal) + "    1    1        0.      0.25        0.\n" +
            "        0.     1000.     1000.     1000.        0.        0.        0.      500.\n\n" + "\n\n\n\n" +
            "    1    1    2    3    3    1        0.        0.    0    0      0.5\n";
+}
+
+std::string nodes_axisymmetric() {
+    return node(1, 1, 1, 1, 0, 1, 0) + node(2, 1, 1, 1, 0, 3, 0) + node(3, 1, 1, 0, 0, 1, 1);
 }
 
 std::string shell_group() {
@@ -104,6 +114,8 @@ TEST(ElementModes, OneElementOfEachType) {
     const std::vector<double> triangle{1500.0, 3000.0};
     const Case cases[] = {
         {"type 4, plane stress", deck("PLANE STRESS TRIANGLE", nodes_yz() + plane_group(4, 2)), triangle},
+        {"type 4, axisymmetric", deck("AXISYMMETRIC TRIANGLE", nodes_axisymmetric() + plane_group(4, 0), 3, 1),
+         {40000.0 / 3.0}},
         {"type 4, plane strain", deck("PLANE STRAIN TRIANGLE", nodes_yz() + plane_group(4, 1)), triangle},
         {"type 3, membrane off the axes", deck("MEMBRANE TRIANGLE", nodes_xy() + plane_group(3, 0)), triangle},
         {"type 6, shell off the axes", deck("SHELL TRIANGLE", nodes_xy() + shell_group()), triangle},

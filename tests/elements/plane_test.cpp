@@ -51,12 +51,14 @@ TEST(Plane, AnalysisHeadingsAndReplacedControlValues) {
     const struct {
         std::array<int, 14> kgroup;
         const char* lines;
+        const char* thickness;  // end of the element line: the card's 0.5, or 1 in plane strain
     } cases[] = {
-        {{4, 1, 0, 0, 0, 0}, " AXISYMMETRIC ANALYSIS\n\n\n NUMBER OF ELEMENTS   =     1\n NUMBER OF MATERIALS  =     1\n"},
-        {{4, 1, 1, 1, 1, 0}, " PLANE STRAIN ANALYSIS\n\n\n"},
-        {{4, 1, 1, 1, 2, 3}, " PLANE STRESS ANALYSIS\n INCOMPATIBLE MODES SUPPRESSED\n\n\n"},
+        {{4, 1, 0, 0, 0, 0}, " AXISYMMETRIC ANALYSIS\n\n\n NUMBER OF ELEMENTS   =     1\n NUMBER OF MATERIALS  =     1\n",
+         "      0.5000\n"},
+        {{4, 1, 1, 1, 1, 0}, " PLANE STRAIN ANALYSIS\n\n\n", "      1.0000\n"},
+        {{4, 1, 1, 1, 2, 3}, " PLANE STRESS ANALYSIS\n INCOMPATIBLE MODES SUPPRESSED\n\n\n", "      0.5000\n"},
         // A membrane group is plane stress whatever its analysis code.
-        {{3, 1, 1, 1, 0, 0}, " PLANE STRESS ANALYSIS\n MEMBRANE ELEMENTS\n\n\n"},
+        {{3, 1, 1, 1, 0, 0}, " PLANE STRESS ANALYSIS\n MEMBRANE ELEMENTS\n\n\n", "      0.5000\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kgroup[0] * 10 + c.kgroup[4]);
@@ -65,6 +67,9 @@ TEST(Plane, AnalysisHeadingsAndReplacedControlValues) {
         model.deck(material(1, {{0, 1000}}) + kNoMultipliers + element(1, 1, 2, 3, 4));
         model.group(c.kgroup);
         EXPECT_EQ(model.report().find(c.lines), 0u) << model.report();
+        const std::string line = std::string("\n       1     1     2     3     4     1         0.000  0.000E+00        4     1") +
+                                 c.thickness;
+        EXPECT_NE(model.report().find(line), std::string::npos) << model.report();
         EXPECT_NE(model.report().find(" MAXIMUM TEMPERATURES  \n PER MATERIAL         =     1\n"), std::string::npos);
         EXPECT_EQ(model.job.kgroup[2], 1);
         EXPECT_EQ(model.job.kgroup[3], 1);

@@ -94,6 +94,34 @@ TEST(Shell, TriangleLoadsAndThermalStresses) {
         EXPECT_NE(rep.find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n" << rep;
 }
 
+// A blank node L makes a triangle even when node O is given: O is printed
+// but takes no part, so the element records equal those of the plain triangle.
+TEST(Shell, TriangleIgnoresNodeO) {
+    std::string with_o = kTriangle;
+    with_o.replace(20, 10, "    0    4");
+    Unit2Record rec[2];
+    for (int v = 0; v < 2; ++v) {
+        ElementModel model;
+        model.nodes({{0, 0, 0, 0}, {2, 0, 0, 0}, {0, 3, 0, 0}, {5, 5, 5, 0}});
+        model.number_all_dofs();
+        model.deck(kGroup + (v == 0 ? kTriangle : with_o));
+        model.group({6, 1, 1});
+        io::ScratchUnit& u2 = model.job.unit(2);
+        u2.rewind();
+        rec[v] = read_unit2(u2);
+        if (v == 1) {
+            const std::string line =
+                "\n       1       1       2       3       0       4         0     0.1000       5.0        10.00       4.000\n";
+            EXPECT_NE(model.report().find(line), std::string::npos) << model.report();
+        }
+    }
+    EXPECT_EQ(rec[1].ndofe, 18);
+    EXPECT_EQ(rec[1].leq, rec[0].leq);
+    EXPECT_EQ(rec[1].k, rec[0].k);
+    EXPECT_EQ(rec[1].load, rec[0].load);
+    EXPECT_EQ(rec[1].mass, rec[0].mass);
+}
+
 // The material table needs LFREE + 12 NUMMAT words; the group prints
 // nothing before that check.
 TEST(Shell, MaterialTableMustFitTheWorkArray) {
