@@ -142,4 +142,16 @@ TEST(DynamicsDecks, SpectrumOfTheChainAgainstIndependentValues) {
     EXPECT_NEAR(combined[1], u[0], 1e-5 * u[0]);
 }
 
+TEST(DynamicsDecks, DataCheckReadsAndEchoesEveryCard) {
+    // A data check reads the forced response and spectrum cards, prints them
+    // and solves nothing; the next problem is still read in step.
+    TempDir dir;
+    const auto r = run_elsa(dir, chain(2, 2, 0, "", 0, 2, 1) + kForced + chain(2, 2, 0, "", 0, 3, 1) + kSpectrum);
+    ASSERT_EQ(r.status, 0) << r.report;
+    EXPECT_NE(r.report.find("OUTPUT REQUESTS FOR ELEMENT GROUP =  1"), std::string::npos);
+    EXPECT_NE(r.report.find(" SPECTRUM TABLE ( LINEAR"), std::string::npos);
+    EXPECT_EQ(r.report.find("D I S P L A C E M E N T   T I M E"), std::string::npos);
+    EXPECT_EQ(r.report.find("MODAL PARTICIPATION FACTORS"), std::string::npos);
+}
+
 }  // namespace
