@@ -1,6 +1,7 @@
 #include "modal_model.h"
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
 #include "eigen/eigen_header.h"
@@ -45,6 +46,8 @@ ModalRun run_on_modes(const ModalModel& m, const std::string& deck) {
     }
     if (!m.elements.empty()) {
         int kg[14] = {m.element_type, static_cast<int>(m.elements.size())};
+        kg[12] = m.kgroup13;
+        kg[13] = m.kgroup14;
         job.unit(1).write({std::span<const int>(kg, 14)});
         for (const SpringRecord& e : m.elements) {
             const int ndofe = static_cast<int>(e.leq.size());
@@ -71,6 +74,7 @@ ModalRun run_on_modes(const ModalModel& m, const std::string& deck) {
         std::fclose(job.dyn.stations);
         job.dyn.stations = nullptr;
     }
+    if (std::filesystem::exists(dir / "stations.txt")) r.stations = read_file(dir / "stations.txt");
     r.report = job.report.captured();
     r.qel = job.qel.captured();
     job.units.close_all();

@@ -29,6 +29,7 @@ struct ModalModel {
     std::vector<double> phi;      // (NEQN, NFREQ) by columns, mass-normalised
     int neqblk = 0;               // 0: one block
     int element_type = 7;
+    int kgroup13 = 0, kgroup14 = 0;  // station file request and label of a pipe group
     std::vector<SpringRecord> elements;
 };
 

@@ -128,7 +128,7 @@ TEST(ForcedResponse, MaximaAndTheirTimes) {
     EXPECT_EQ(t.qel.find("MAXIMUM"), std::string::npos);
 }
 
-TEST(ForcedResponse, TwoDofStepRampAndGroundAgainstModalSums) {
+TEST(ForcedResponse, TwoDofStepAndGroundAgainstModalSums) {
     // Exact modal sums at t = 2, 5 and 10 (independent evaluation of
     // sum_j phi_ij g_j / omega_j^2 (1 - cos omega_j t)).
     struct Case {
@@ -161,20 +161,46 @@ TEST(ForcedResponse, TwoDofStepRampAndGroundAgainstModalSums) {
     }
 }
 
-TEST(ForcedResponse, ArrivalTimeDelaysTheLoad) {
-    // Arrival 2 at 0.25: the step starts a quarter period late.
+TEST(ForcedResponse, DelayedStepByArrivalTimeOrByEqualAbscissae) {
+    // A step that starts a quarter period late, once through arrival 2 at
+    // 0.25 and once through a function with two points at t = 0.25 (the
+    // zero-length interval is passed over). The function route takes the
+    // jump one step later than the arrival route: half a step off the exact
+    // start each way, hence the looser bound.
     const double k = 8.0 * M_PI * M_PI, w = 2.0 * M_PI;
-    const auto r = run_on_modes(one_dof(), deck(1, 1, 1, "    1    0    2  501   10     0.002\n",
-                                                "    1    1    1    2     10.0\n\n", "       0.0      0.25\n", kStep,
+    struct Case {
+        const char* name;
+        std::string control, loads, arrivals, functions;
+        double tol;
+    };
+    const std::vector<Case> cases = {
+        {"arrival", "    1    0    2  501   10     0.002\n", "    1    1    1    2     10.0\n\n", "       0.0      0.25\n",
+         kStep, 2e-3},
+        {"equal abscissae", "    1    0    1  501   10     0.002\n", "    1    1    1    1     10.0\n\n", "       0.0\n",
+         "    4       1.0LATE STEP\n   0.0   0.0  0.25   0.0  0.25   1.0  10.0   1.0\n", 1e-2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = run_on_modes(one_dof(), deck(1, 1, 1, c.control, c.loads, c.arrivals, c.functions,
+                                                    "    1\n    1    1\n\n", "    1\n\n"));
+        ASSERT_EQ(r.status, 0) << r.report;
+        const auto disp = history_rows(r.report, 1);
+        ASSERT_EQ(disp.size(), 50u);
+        for (const auto& row : disp) {
+            const double t = row[0];
+            const double u = t <= 0.25 ? 0.0 : 10.0 / k * (1.0 - std::cos(w * (t - 0.25)));
+            EXPECT_NEAR(row[1], u, c.tol * 10.0 / k) << "t = " << t;
+        }
+    }
+}
+
+TEST(ForcedResponse, NoOutputTimeWhenTheResponseIsShorterThanThePrintInterval) {
+    const auto r = run_on_modes(one_dof(), deck(1, 1, 1, "    1    0    1    5   10     0.002\n",
+                                                "    1    1    1    1     10.0\n\n", "       0.0\n", kStep,
                                                 "    1\n    1    1\n\n", "    1\n\n"));
     ASSERT_EQ(r.status, 0) << r.report;
-    const auto disp = history_rows(r.report, 1);
-    ASSERT_EQ(disp.size(), 50u);
-    for (const auto& row : disp) {
-        const double t = row[0];
-        const double u = t <= 0.25 ? 0.0 : 10.0 / k * (1.0 - std::cos(w * (t - 0.25)));
-        EXPECT_NEAR(row[1], u, 2e-3 * 10.0 / k) << "t = " << t;
-    }
+    EXPECT_TRUE(history_rows(r.report, 1).empty());
+    EXPECT_NE(r.report.find(" MAXIMUM         0.000E+00\n TIME            0.000E+00\n"), std::string::npos) << r.report;
 }
 
 TEST(ForcedResponse, PrinterPlotColumns) {

@@ -147,4 +147,37 @@ TEST(Spectrum, TableEdges) {
     }
 }
 
+TEST(Spectrum, PipeStationLines) {
+    // A pipe group asking for stations: a tangent record (12 components)
+    // writes its ends I and J, a bend (18) its centre C and end J; each line
+    // carries the group's two label numbers. One mode, stresses k phi Gamma S
+    // with S = 0.1, phi Gamma = 1: component c of every record is 0.1 c.
+    ModalModel m;
+    m.nnode = 1;
+    m.ideq = {1, 0, 0, 0, 0, 0};
+    m.mass = {2.0};
+    m.omega = {2.0 * M_PI};
+    m.phi = {1.0 / std::sqrt(2.0)};
+    m.element_type = 12;
+    m.kgroup13 = 1;
+    m.kgroup14 = 42;
+    std::vector<double> tangent(12), bend(18);
+    for (int c = 0; c < 18; ++c) {
+        if (c < 12) tangent[static_cast<std::size_t>(c)] = c + 1.0;
+        bend[static_cast<std::size_t>(c)] = c + 1.0;
+    }
+    m.elements = {{{1}, tangent, 12}, {{1}, bend, 18}};
+    const auto r = run_on_modes(m, deck("       1.0\n", kTable, 1, 1));
+    ASSERT_EQ(r.status, 0) << r.report;
+    EXPECT_EQ(r.stations,
+              "     1     0.100E+00 0.200E+00 0.300E+00 0.400E+00 0.500E+00 0.600E+00I 1     42\n"
+              "     1     0.700E+00 0.800E+00 0.900E+00 0.100E+01 0.110E+01 0.120E+01J 1     42\n"
+              "     2     0.700E+00 0.800E+00 0.900E+00 0.100E+01 0.110E+01 0.120E+01C 1     42\n"
+              "     2     0.130E+01 0.140E+01 0.150E+01 0.160E+01 0.170E+01 0.180E+01J 1     42\n");
+    // A tangent is labelled at I and J, a bend at I and C, then again headed at J.
+    EXPECT_NE(r.report.find("     MZ(I)      PX(J)"), std::string::npos) << r.report;
+    EXPECT_NE(r.report.find("     MZ(I)      PX(C)"), std::string::npos);
+    EXPECT_NE(r.report.find("\n     PX(J)      VY(J)      VZ(J)      TX(J)      MY(J)      MZ(J)"), std::string::npos);
+}
+
 }  // namespace
