@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dynamics/dynamics.h"
 #include "eigen/eigen.h"
 #include "eigen/eigen_header.h"
 #include "storage/layout.h"
@@ -331,12 +332,22 @@ bool run_problem(Job& job) {
         job.ctl.nnode = job.eigen.model_nnode;
         eigen::eigdrv(job);
         stamp(7);
-    } else {
-        if (job.ctl.ndyn == 2 || job.ctl.ndyn == 3) {
+    } else if (ind == 3 || ind == 4) {
+        // The modes: solved now, or taken back from a preceding problem of the run.
+        if (job.ctl.ndyn > 0)
             eigen::eigdrv(job);
-            stamp(7);
+        else if (job.ctl.modex == 0)
+            take_back_modes(job);
+        stamp(7);
+        if (ind == 3) {
+            modsup(job);
+            stamp(8);
+        } else {
+            stamp(8);
+            spectr(job);
+            stamp(9);
         }
-        if (job.ctl.ndyn == -2 || job.ctl.ndyn == -3) take_back_modes(job);
+    } else {
         deck_error(job, std::string("ANALYSIS CODE NDYN =") + std::to_string(job.ctl.ndyn) + " (" + analysis_name(ind) +
                             (job.ctl.ndyn < 0 ? ", RESTART" : "") + ") IS NOT AVAILABLE IN THIS VERSION OF THE PROGRAM");
     }
@@ -364,6 +375,7 @@ int run_job(Job& job, const std::string& scratch_dir) {
             job.console.flush();
             const std::string qel_path = (scratch_dir.empty() ? std::string(".") : scratch_dir) + "/qelout.txt";
             qel = std::fopen(qel_path.c_str(), "w");
+            job.dyn.files_dir = scratch_dir.empty() ? std::string(".") : scratch_dir;
             if (!qel) throw io::ScratchError(66, "the plotting file " + qel_path + " cannot be created");
             job.qel.attach(qel, false);
             io::write(job.report, "(1X,'INPUT FILE: ',A20,20X,'OUTPUT FILE: ',A20,5(/))",
@@ -395,6 +407,10 @@ int run_job(Job& job, const std::string& scratch_dir) {
     job.qel.flush();
     job.qel.attach(nullptr, false);
     if (qel) std::fclose(qel);
+    if (job.dyn.stations) {
+        std::fclose(job.dyn.stations);
+        job.dyn.stations = nullptr;
+    }
     job.units.close_all(remove_scratch);
     job.console.flush();
     return status;

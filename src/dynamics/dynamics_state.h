@@ -3,10 +3,33 @@
 // control card itself is read by the assembly (StepControl in the run state).
 #pragma once
 
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 namespace elsa {
 
 struct DynamicsState {
-    // Filled by the dynamic analyses as they are built.
+    // Forced response: 1 when dynamic nodal load records were written on unit 2.
+    int nodal_load_flag = 0;
+    // Ground motion: time-function and arrival numbers for X, Y, Z (0 = none).
+    std::array<int, 3> ground_func{};
+    std::array<int, 3> ground_arriv{1, 1, 1};
+    std::vector<double> tarr;  // arrival times
+    // Output interval of the histories (NPRINT times the time step).
+    double out_delt = 0.0;
+
+    // Response spectrum table of the problem in hand.
+    static constexpr int kMaxSpectrumPoints = 90;
+    std::vector<double> sper, sval;
+    std::array<char, 72> sptitl{};
+    double spscal = 1.0;
+    bool spectrum_read = false;
+
+    // Folder of the run's formatted output files (the station file goes there).
+    std::string files_dir = ".";
+    std::FILE* stations = nullptr;  // opened at the first station line
 };
 
 }  // namespace elsa

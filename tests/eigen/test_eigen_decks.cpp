@@ -290,7 +290,7 @@ TEST(EigenDecks, CutOffFrequencyLowersTheCount) {
 
 // A later problem restarts on the modes of the first: NDYN = -1 solves the
 // eigenproblem again on the saved blocks; NDYN = -2 takes the modes back and
-// reaches the forced response, which this version does not have yet.
+// reaches the forced response, whose cards this deck does not have.
 TEST(EigenDecks, RestartsUseTheModesAndBlocksOfTheFirstProblem) {
     TempDir dir;
     const std::string first = chain(5, 2, 0, "");
@@ -302,7 +302,7 @@ TEST(EigenDecks, RestartsUseTheModesAndBlocksOfTheFirstProblem) {
     for (const auto& s : lines) solved += s == " WE SOLVED FOR THE FOLLOWING EIGENVALUES" ? 1 : 0;
     EXPECT_EQ(solved, 2);
     EXPECT_NEAR(eigenvalues(r.report)[0], chain_lambda(5, 1), 1e-8 * chain_lambda(5, 1));
-    EXPECT_TRUE(has(r.report, "ANALYSIS CODE NDYN =-2 (FORCED RESPONSE, RESTART) IS NOT AVAILABLE")) << r.report;
+    EXPECT_TRUE(has(r.report, "THE INPUT DECK ENDS AFTER LINE")) << r.report;
 }
 
 }  // namespace

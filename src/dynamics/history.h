@@ -1,0 +1,34 @@
+// Time-history output of the forced response: the displacement and stress
+// output requests, their sets of at most eight, the tables, maxima and
+// normalised printer plots.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "driver/job.h"
+
+namespace elsa {
+
+// Stress component labels of element type `itype` for a record with `nstr`
+// components: component label and point label of component `ic` (3
+// characters each, blank padded; blanks beyond the table).
+struct StressLabel {
+    char comp[3];
+    char point[3];
+};
+StressLabel stress_label(int itype, int nstr, int ic);
+
+// Displacement requests and histories. PHI is all modes by equation rows
+// (NEQTOT x NFREQ), QMOD the modal displacements (NFREQ x NOUTS).
+void disreq(Job& job, int nouts);
+// Stress requests and histories.
+void strreq(Job& job, int nouts);
+
+// The normalised printer plot of one set: legend, axes, one line per output
+// time. `vals` holds NOUTS x 8 values (set rows first), `xmax`, `tmax` the
+// maxima of the NR requests, `list` the request pairs.
+void prplot(Job& job, std::span<const int> nodes, std::span<const int> comps, std::span<const double> xmax,
+            std::span<const double> tmax, std::span<const double> vals, int nouts, int kspace, double delt);
+
+}  // namespace elsa
