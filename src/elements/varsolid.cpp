@@ -115,7 +115,6 @@ void read_materials(Job& job, const Control& ct, Tables& t) {
         std::array<char, 36> id{};
         id.fill(' ');
         io::read(job.deck, "(2I5,2F10.0,6A6)", mn, ntp, wd, md, io::Chars{id.data(), 6, 6});
-        if (mn != m) table_stop(job, "(' ERROR***   MATERIAL CARDS OUT OF ORDER.',/,1X)");
         if (ntp == 0) ntp = 1;
         if (md == 0.0) md = wd / 386.4;
         io::write(job.report,
@@ -124,6 +123,8 @@ void read_materials(Job& job, const Control& ct, Tables& t) {
                   "' IDENTIFICATION     = (',6A6,')',/,/,1X,'TEMPERATURE',9X,'E11',9X,'E22',9X,'E33',4X,'V12',4X,"
                   "'V13',4X,'V23',8X,'G12',8X,'G13',8X,'G23',3X,'ALPHA-1',3X,'ALPHA-2',3X,'ALPHA-3',/,1X)",
                   mn, ntp, wd, md, io::CText{id.data(), 6, 6});
+        // The block shows the number as read, so that a card out of order is seen next to its message.
+        if (mn != m) table_stop(job, "(' ERROR***   MATERIAL CARDS OUT OF ORDER.',/,1X)");
         if (ntp > ct.maxtp) {
             io::write(job.report,
                       "(' ERROR***   NUMBER OF TEMPERATURE CARDS EXCEEDS USER',' MAXIMUM (',I4,').',/,1X)", ct.maxtp);

@@ -229,5 +229,24 @@ TEST(Solid21Group, FaultyTablesStop) {
     }
 }
 
+// A material card out of order is echoed with the number it carries before
+// the run stops on it.
+TEST(Solid21Group, MaterialOutOfOrderIsEchoedBeforeTheStop) {
+    ElementModel model;
+    row_of_cubes(model, {0, 0});
+    model.deck("    2    1      10.0\n       0.0    1000.0    1000.0    1000.0       0.0       0.0       0.0\n"
+               "     500.0     500.0     500.0\n");
+    try {
+        model.group({8, 1, 1, 0, 0, 0, 8});
+        ADD_FAILURE() << "no stop";
+    } catch (const RunStop& stop) {
+        EXPECT_EQ(stop.status, 0);
+    }
+    const auto lines = lines_of(model.report());
+    const auto at = std::find(lines.begin(), lines.end(), " MATERIAL NUMBER   = (  2)");
+    ASSERT_NE(at, lines.end()) << model.report();
+    EXPECT_NE(std::find(at, lines.end(), " ERROR***   MATERIAL CARDS OUT OF ORDER."), lines.end()) << model.report();
+}
+
 }  // namespace
 }  // namespace elsa::elem_test
