@@ -8,6 +8,8 @@ it finds as plain lines for the C++ test to compare:
     points <n>            then one line "x y z" per point
     cells <m>             then one line "type id id ..." per cell
     array <where> <name> <components> <tuples>   then one line of values per tuple
+    size <volume> <area> <smallest>   VTK's own measure of the cells: total
+          volume, total area, smallest volume or area of a solid or surface cell
     end
 
 Doubles are printed with repr(), which reads back to the same double.
@@ -19,6 +21,7 @@ import xml.etree.ElementTree as ET
 
 try:
     from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridReader
+    from vtkmodules.vtkFiltersVerdict import vtkCellSizeFilter
 except ImportError:
     sys.exit(3)
 
@@ -54,6 +57,16 @@ def dump(path, timestep):
     dump_arrays("point", g.GetPointData())
     dump_arrays("cell", g.GetCellData())
     dump_arrays("field", g.GetFieldData())
+    sizes = vtkCellSizeFilter()
+    sizes.SetInputConnection(reader.GetOutputPort())
+    sizes.Update()
+    cd = sizes.GetOutput().GetCellData()
+    vol, area = cd.GetArray("Volume"), cd.GetArray("Area")
+    measures = [vol.GetValue(i) if g.GetCell(i).GetCellDimension() == 3 else area.GetValue(i)
+                for i in range(g.GetNumberOfCells()) if g.GetCell(i).GetCellDimension() >= 2]
+    print("size", repr(sum(vol.GetValue(i) for i in range(vol.GetNumberOfTuples()))),
+          repr(sum(area.GetValue(i) for i in range(area.GetNumberOfTuples()))),
+          repr(min(measures)) if measures else "0.0")
     print("end")
 
 

@@ -60,6 +60,7 @@ struct Dataset {
     std::vector<std::array<double, 3>> points;
     std::vector<std::vector<long>> cells;  // type, then the point ids
     std::map<std::string, Array> arrays;   // names with '_' for ' '
+    double volume = 0, area = 0, smallest = 0;  // VTK's measure of the cells
     const Array& at(const std::string& name) const {
         static const Array none;
         const auto it = arrays.find(name);
@@ -99,6 +100,8 @@ std::vector<Dataset> read_back(const std::filesystem::path& pvd) {
                 while (ls >> v) c.push_back(v);
                 sets.back().cells.push_back(c);
             }
+        } else if (word == "size") {
+            in >> sets.back().volume >> sets.back().area >> sets.back().smallest;
         } else if (word == "array") {
             Array a;
             std::string name;
@@ -207,6 +210,60 @@ TEST(VtkExport, EveryElementTypeWithItsCellsAndResults) {
         EXPECT_NEAR(std::fabs(axial_j), std::fabs(brace) * 6.0 / std::sqrt(61.0), 1e-10);
         // The truss stress is its force over the area 1.0E-3.
         EXPECT_NEAR(s.at("TRUSS_STRESS").values[3], brace / 1.0e-3, 1e-9 * std::fabs(brace / 1.0e-3));
+    }
+}
+
+// The example decks of the other element types and of the modal analysis: the
+// cells as VTK measures them fill the body of the deck (a node order the
+// viewer does not expect turns a cell inside out or folds it), and the
+// displacements or mode shapes are those of the report.
+TEST(VtkExport, ExampleDecksOfSolidsShellsAndModes) {
+    NEED_VTK();
+    struct Case {
+        const char* deck;
+        std::size_t steps;
+        int cell_type;       // of the first cell
+        std::size_t ncells;
+        double volume, area;  // of the body: from the deck's dimensions
+    };
+    const Case cases[] = {
+        {"brick_cantilever.dat", 1, 12, 4, 4.0 * 1.0 * 1.0, 0.0},      // 4 x 1 x 1 prism of eight-node bricks
+        {"solid_cantilever.dat", 2, 25, 8, 16.0 * 2.0 * 2.0, 0.0},     // 16 x 2 x 2 prism of twenty-node solids
+        {"square_plate.dat", 1, 9, 64, 0.0, 1.0 * 1.0},                // unit square of shell quadrilaterals
+        {"mast_modes.dat", 4, 3, 5, 0.0, 0.0},                         // beams, four modes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deck);
+        TempDir dir;
+        const auto r = run_elsa(dir, example(c.deck), "--vtk");
+        ASSERT_EQ(r.status, 0) << r.console;
+        const auto sets = read_back(dir / "report.pvd");
+        ASSERT_EQ(sets.size(), c.steps);
+        for (const Dataset& s : sets) {
+            ASSERT_EQ(s.cells.size(), c.ncells);
+            EXPECT_EQ(s.cells[0][0], c.cell_type);
+            EXPECT_NEAR(s.volume, c.volume, 1e-9 * (1 + c.volume));
+            EXPECT_NEAR(s.area, c.area, 1e-9 * (1 + c.area));
+            if (c.volume > 0 || c.area > 0) EXPECT_GT(s.smallest, 0.0);
+        }
+        expect_report_displacements(sets, r.report, 1, 0, static_cast<int>(c.steps));
+
+        // Modes carry their frequency and period as the report prints them
+        // (" MODE   CIRCULAR FREQUENCY   FREQUENCY   PERIOD", E10.4), and the
+        // period is the inverse of the frequency to the last digits.
+        const auto lines = lines_of(r.report);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].find("PRINT OF FREQUENCIES") == std::string::npos) continue;
+            for (std::size_t k = 0; k < sets.size(); ++k) {
+                const std::string& l = lines[i + 5 + k];
+                ASSERT_GE(l.size(), 47u) << l;
+                const double f = sets[k].at("FREQUENCY").values.at(0), t = sets[k].at("PERIOD").values.at(0);
+                EXPECT_EQ(sets[k].at("MODE").values.at(0), static_cast<double>(k + 1));
+                EXPECT_NEAR(f, std::stod(l.substr(23, 10)), 5.1e-4 * f) << l;
+                EXPECT_NEAR(t, std::stod(l.substr(35, 10)), 5.1e-4 * t) << l;
+                EXPECT_NEAR(f * t, 1.0, 1e-14);
+            }
+        }
     }
 }
 
