@@ -244,7 +244,9 @@ TEST(VtkExport, ExampleDecksOfSolidsShellsAndModes) {
             EXPECT_EQ(s.cells[0][0], c.cell_type);
             EXPECT_NEAR(s.volume, c.volume, 1e-9 * (1 + c.volume));
             EXPECT_NEAR(s.area, c.area, 1e-9 * (1 + c.area));
-            if (c.volume > 0 || c.area > 0) EXPECT_GT(s.smallest, 0.0);
+            if (c.volume > 0 || c.area > 0) {
+                EXPECT_GT(s.smallest, 0.0);
+            }
         }
         expect_report_displacements(sets, r.report, 1, 0, static_cast<int>(c.steps));
 
