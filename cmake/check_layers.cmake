@@ -1,9 +1,9 @@
 # Fails when a source file of a lower layer includes a header of a layer above
-# it: io, storage and linalg know nothing of the run state (src/driver) or of
+# it: io, storage, linalg and the viewer file writer (vtk) know nothing of the run state (src/driver) or of
 # the model, element and analysis folders.
 set(upper "driver|model|elements|static|eigen|dynamics")
 set(bad "")
-foreach(folder io storage linalg)
+foreach(folder io storage linalg vtk)
   file(GLOB files ${SRC}/${folder}/*.h ${SRC}/${folder}/*.cpp)
   foreach(f ${files})
     file(STRINGS ${f} lines REGEX "^#include \"(${upper})/")

@@ -35,10 +35,10 @@ void write_file(const std::filesystem::path& p, const std::string& text) {
     f << text;
 }
 
-RunResult run_elsa(const TempDir& dir, const std::string& deck) {
+RunResult run_elsa(const TempDir& dir, const std::string& deck, const std::string& options) {
     write_file(dir / "deck.dat", deck);
-    const std::string cmd = "cd '" + dir.str() + "' && '" + std::string(ELSA_BINARY) +
-                            "' deck.dat report.out > console.txt 2>&1";
+    const std::string cmd = "cd '" + dir.str() + "' && '" + std::string(ELSA_BINARY) + "' " + options +
+                            " deck.dat report.out > console.txt 2>&1";
     RunResult r;
     const int rc = std::system(cmd.c_str());
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;

@@ -33,8 +33,8 @@ struct RunResult {
 };
 
 // Runs the elsa binary in `dir` on `deck` (written to dir/deck.dat) as
-// `elsa deck.dat report.out`.
-RunResult run_elsa(const TempDir& dir, const std::string& deck);
+// `elsa OPTIONS deck.dat report.out`.
+RunResult run_elsa(const TempDir& dir, const std::string& deck, const std::string& options = "");
 
 // Lines of a text without their line ends.
 std::vector<std::string> lines_of(const std::string& text);

@@ -136,6 +136,17 @@ void print_time_log(Job& job) {
               d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8], d[9], total);
 }
 
+// The viewer files of the problem (`--vtk`); their names go to the console,
+// the report stays as it is without the option.
+void write_viewer_files(Job& job) {
+    if (!job.vtk.enabled()) return;
+    std::string error;
+    const std::vector<std::string> files = job.vtk.write(error);
+    if (!error.empty()) throw io::ScratchError(0, error);
+    for (const std::string& f : files) io::write(job.console, "(1X,'VIEWER FILE: ',A)", std::string_view(f));
+    job.console.flush();
+}
+
 }  // namespace
 
 // Restart of a forced response or spectrum analysis: takes back the eigen
@@ -205,6 +216,7 @@ bool run_problem(Job& job) {
     job.ctl.n10sv = ctl[8];
     if (job.ctl.modex > 0) job.ctl.modex = 1;
     if (job.ctl.nnode == 0) return false;
+    job.vtk.begin_problem(job.ctl.ndyn < 0);
 
     print_control(job);
 
@@ -252,6 +264,8 @@ bool run_problem(Job& job) {
         job.work.clear(1, job.model.lfree - 1);
 
         job.eq.neqn = nodinp(job, ideq.data(), xc.data(), yc.data(), zc.data(), tc.data(), job.ctl.nnode);
+        const std::size_t nsz = static_cast<std::size_t>(nn);
+        job.vtk.set_nodes({xc.data(), nsz}, {yc.data(), nsz}, {zc.data(), nsz});
         stamp(2);
 
         job.eq.mhband = 0;
@@ -351,6 +365,8 @@ bool run_problem(Job& job) {
         deck_error(job, std::string("ANALYSIS CODE NDYN =") + std::to_string(job.ctl.ndyn) + " (" + analysis_name(ind) +
                             (job.ctl.ndyn < 0 ? ", RESTART" : "") + ") IS NOT AVAILABLE IN THIS VERSION OF THE PROGRAM");
     }
+
+    write_viewer_files(job);
 
     for (int k = 2; k <= 10; ++k)
         if (!stamped[static_cast<std::size_t>(k)])

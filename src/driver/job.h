@@ -14,6 +14,7 @@
 #include "storage/work.h"
 #include "dynamics/dynamics_state.h"
 #include "eigen/eigen_state.h"
+#include "vtk/results.h"
 
 namespace elsa {
 
@@ -99,6 +100,7 @@ struct Job {
     StressPhase stress;
     EigenState eigen;
     DynamicsState dyn;
+    vtk::Results vtk;  // viewer files of the run (`--vtk`), gathered only when enabled
     std::array<double, 11> timlog{};  // TIMLOG(1..10), index 0 unused
 
     bool data_check() const { return ctl.modex == 1; }

@@ -1,8 +1,11 @@
 // elsa: the console program. Without arguments it asks for the input and output
 // file names on the console; `elsa INPUT OUTPUT` runs the same job without prompts.
+// `--vtk` also writes the model and results for the viewer next to the report;
+// `--help` prints the usage.
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "driver/driver.h"
 #include "driver/job.h"
@@ -18,6 +21,26 @@ std::string trimmed(const std::array<char, 20>& a) {
     return s.substr(b, e - b + 1);
 }
 
+// The report's name without its extension: the stem of the viewer files. A
+// dot that starts the file name (a hidden file) or lies in a folder name is
+// not an extension.
+std::string viewer_stem(const std::string& report) {
+    const auto slash = report.find_last_of('/');
+    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+    const auto dot = report.find_last_of('.');
+    if (dot == std::string::npos || dot <= name) return report;
+    return report.substr(0, dot);
+}
+
+constexpr const char* kUsage =
+    "usage: elsa [--vtk] [INPUT OUTPUT]\n"
+    "  Without INPUT and OUTPUT the file names are asked for on the console.\n"
+    "  --vtk   also write the model and results for the ParaView viewer next to\n"
+    "          the report: OUTPUT's name without its extension, followed by\n"
+    "          _p<problem>_lc<load case>.vtu (or _mode<n>, _spectrum<n>; _p<problem>.vtu\n"
+    "          when the problem has no results), and a .pvd collection listing them\n"
+    "  --help  print this text\n";
+
 void set_name(std::array<char, 20>& slot, const std::string& name) {
     slot.fill(' ');
     std::memcpy(slot.data(), name.data(), std::min(name.size(), slot.size()));
@@ -30,16 +53,32 @@ int main(int argc, char** argv) {
     Job job;
     job.console.attach(stdout, true);
 
-    if (argc != 1 && argc != 3) {
-        std::fprintf(stderr, "usage: elsa [INPUT OUTPUT]\n");
+    bool vtk = false;
+    std::vector<std::string> files;
+    for (int a = 1; a < argc; ++a) {
+        const std::string arg = argv[a];
+        if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--vtk")
+            vtk = true;
+        else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+            std::fprintf(stderr, "elsa: unknown option %s\n%s", arg.c_str(), kUsage);
+            return kExitFiles;
+        } else
+            files.push_back(arg);
+    }
+    if (files.size() != 0 && files.size() != 2) {
+        std::fputs(kUsage, stderr);
         return kExitFiles;
     }
     greet(job);
 
     std::string in_name, out_name;
-    if (argc == 3) {
-        in_name = argv[1];
-        out_name = argv[2];
+    if (files.size() == 2) {
+        in_name = files[0];
+        out_name = files[1];
         set_name(job.infile, in_name);
         set_name(job.outfile, out_name);
     } else {
@@ -78,6 +117,7 @@ int main(int argc, char** argv) {
         std::fclose(in);
         return kExitFiles;
     }
+    if (vtk) job.vtk.enable(viewer_stem(out_name));
     job.deck = io::InUnit(in, in_name);
     job.report.attach(out, false);
 

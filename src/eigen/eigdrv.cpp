@@ -189,6 +189,7 @@ void eigdrv(Job& job) {
         w[3 * i - 2] = om / kTwoPi;
         w[3 * i - 1] = kTwoPi / om;
     }
+    for (int i = 1; i <= nf; ++i) job.vtk.set_mode(i, w[3 * i - 2], w[3 * i - 1]);
     if (job.eq.mstor <= 0) {
         io::write(job.report,
                   "(' ','PRINT OF FREQUENCIES',/,/,' MODE       CIRCULAR   ',/,' NUMBER     FREQUENCY    FREQUENCY    "

@@ -162,6 +162,7 @@ void form_member(Job& job, const Member& mb, const Tables& t) {
     const auto nd = static_cast<std::size_t>(ndofe);
     store_element(job, {std::span<const int>(leq.data(), nd), kNstr, m.estif.cview(), m.eload.cview(),
                         std::span<const double>(m.emass.data(), nd), m.strmat.cview(), m.strld.cview()});
+    job.vtk.add_cell(mb.ne, std::array{mb.i, mb.j});
 }
 
 void formation(Job& job) {

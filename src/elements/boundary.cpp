@@ -125,6 +125,7 @@ void formation(Job& job) {
         std::array<int, kNdofe> leq{};
         nodes.equations(cur.n, 1, kNdofe, leq.data());
         store_element(job, {leq, kNstr, m.estif.cview(), m.eload.cview(), m.emass, m.strmat.cview(), m.strld.cview()});
+        job.vtk.add_cell(count, std::array{cur.n});
     };
 
     for (;;) {

@@ -106,6 +106,7 @@ void print_stress_table(Job& job, std::string_view heading, std::string_view lin
         [&](int m, int lcase, std::span<const double> sigma) {
             const std::span<const double> printed = sigma.first(static_cast<std::size_t>(nstr));
             io::write(job.report, line_layout, m, lcase, printed);
+            job.vtk.add_stresses(m, lcase, printed);
             if (job.ctl.n10sv == 1) job.unit(io::kUnitTape10).write({m, lcase, printed});
         });
 }
@@ -150,6 +151,7 @@ void strrec(Job& job, double* elmult, double* dblk, double* u, int neqblk, int n
         for (int g = 0; g < job.ctl.ngroup; ++g) {
             u1.read({std::span<int>(job.kgroup)});
             if (job.ctl.n10sv == 1) u10.write({std::span<const int>(job.kgroup)});
+            job.vtk.stress_group(g + 1);
             elgrup_stress(job, job.kgroup[0]);
         }
     }

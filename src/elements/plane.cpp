@@ -146,6 +146,11 @@ public:
             for (std::size_t a = 0; a < 4; ++a)
                 leq[static_cast<std::size_t>(4 * d) + a] = nodal_.eq(nodes[a], first_dof + d);
         const std::span<const int> eqs(leq.data(), static_cast<std::size_t>(ndofe));
+        // A triangle repeats its third node as the fourth.
+        if (nodes[2] == nodes[3])
+            job_.vtk.add_cell(numel_no, std::span<const int>(nodes.data(), 3), vtk::kTriangle);
+        else
+            job_.vtk.add_cell(numel_no, nodes);
 
         if (job_.data_check()) {
             job_.unit(io::kUnitModel).write({numel_no, nodes[0], nodes[1], nodes[2], nodes[3], card.mat, card.tref,
@@ -362,6 +367,7 @@ void stresses(Job& job) {
         [&](int n, int lcase, std::span<const double> sigma) {
             const int nstr = static_cast<int>(sigma.size());
             if (nstr == 1) return;
+            job.vtk.add_stresses(n, lcase, sigma);
             const int nloc = std::min((nstr + 3) / 4, 5);
             for (int l = 0; l < nloc; ++l) {
                 const double* s = sigma.data() + 4 * l;

@@ -3,10 +3,14 @@
 //
 // A new element type joins with one row in kElementTypes (registry.cpp): its
 // group routine for the formation phase, its stress routine, its name for
-// messages, its history label and its VTK cell type.
+// messages, its history label, its VTK cell type and the names of its
+// stresses in the viewer files. Its formation routine hands every element's
+// nodes to job.vtk.add_cell, and its stress routine every element's stresses
+// to job.vtk.add_stresses (print_stress_table does the latter by itself).
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "driver/job.h"
@@ -24,6 +28,7 @@ struct ElementType {
     std::string_view label;    // history label, four 6-character words printed with 4A6
     int vtk_cell;              // VTK cell type of the element (0: none yet)
     bool placeholder;          // code reserved for an element that does not exist
+    std::span<const std::string_view> stress_names = {};  // SIGMA(1..) in the viewer files
 };
 
 // The row of type code 1..12; codes outside that range have none.

@@ -82,6 +82,8 @@ void form_plate(Job& job, const Plate& e, const double* mattab, int nummat, cons
     std::array<int, kNdim> leq{};
     for (int n = 0; n < ncorn; ++n) nodes.equations(e.node[static_cast<std::size_t>(n)], 1, 6, leq.data() + 6 * n);
     const std::span<const int> eqs(leq.data(), static_cast<std::size_t>(ndofe));
+    job.vtk.add_cell(e.ne, std::span<const int>(e.node.data(), static_cast<std::size_t>(ncorn)),
+                     ncorn == 3 ? vtk::kTriangle : vtk::kQuad);
 
     if (job.data_check()) {
         store_element(job, {eqs, kNstr, {}, {}, {}, {}, {}});

@@ -210,6 +210,9 @@ void form_brick(Job& job, const Brick& b, const Tables& t, const Factors& fac, i
                                      linalg::ConstMatView(strld.data(), kMaxStr, 4), last.isp});
     }
 
+    // Nodes 1-4 run anticlockwise round the face t = -1 and 5-8 lie above them,
+    // as in the viewer's hexahedron.
+    job.vtk.add_cell(b.n, b.nodes);
     const std::string_view tag = b.generated ? std::string_view(" ") : std::string_view("*");
     io::write(job.report, "(I6,1X,8I5,I9,I12,8X,A1,3X,4I5,F9.1,5X,2I3,I8)", b.n, std::span<const int>(b.nodes),
               b.order, b.mat, tag, std::span<const int>(b.lset), b.tref, b.isp[0], b.isp[1], mbande);
@@ -392,6 +395,7 @@ void stresses(Job& job) {
             io::write(job.report, "(/)");
         },
         [&](int m, int lcase, std::span<const double> sigma) {
+            job.vtk.add_stresses(m, lcase, sigma);
             for (std::size_t p = 0; 6 * p < sigma.size(); ++p) {
                 const double* s = sigma.data() + 6 * p;
                 const auto pv = isp[p] == 0 ? solid8::principal_centroid(s) : solid8::principal_face(s);

@@ -67,6 +67,7 @@ void form_member(Job& job, const Member& mb, const Tables& t, const truss::LoadM
     const int mbande = store_element(job, {leq, kNstr, m.estif.cview(), m.eload.cview(), m.emass, m.strmat.cview(),
                                            m.strld.cview()});
     if (job.data_check()) job.unit(io::kUnitModel).write({mb.m, mb.i, mb.j, mb.mt, mb.tref});
+    job.vtk.add_cell(mb.m, std::array{mb.i, mb.j});
 
     io::write(job.report, "(4I6,F10.2,I7)", mb.m, mb.i, mb.j, mb.mt, mb.tref, mbande);
 }

@@ -325,6 +325,24 @@ public:
     // Node numbers of a card, and of a generated element, must address nodal
     // points, and as many must be present as the element has displacement
     // nodes (a negative increment can bring a midside node down to none).
+    // The element as a viewer cell: corners 5-8 (the face t = -1) then 1-4
+    // above them, and when all twelve midside nodes are there the midsides
+    // of the edges 5-6, 6-7, 7-8, 8-5, 1-2, 2-3, 3-4, 4-1, 5-1, 6-2, 7-3, 8-4
+    // (a quadratic hexahedron); with only some of them the corners alone.
+    void export_cell(const Elem& e) {
+        static constexpr int kOrder[20] = {5, 6, 7, 8, 1, 2, 3, 4, 13, 14, 15, 16, 9, 10, 11, 12, 17, 18, 19, 20};
+        std::array<int, 20> n{};
+        bool all = ct_.nnl == 21;
+        for (std::size_t k = 0; k < 20; ++k) {
+            n[k] = e.nlist[static_cast<std::size_t>(kOrder[k] - 1)];
+            if (k >= 8 && n[k] == 0) all = false;
+        }
+        if (all)
+            job_.vtk.add_cell(e.n, n, vtk::kQuadraticHexahedron);
+        else
+            job_.vtk.add_cell(e.n, std::span<const int>(n.data(), 8), vtk::kHexahedron);
+    }
+
     void check_nodes(const Elem& e) {
         for (int k = 0; k < ct_.nnl; ++k) {
             const int n = e.nlist[static_cast<std::size_t>(k)];
@@ -348,6 +366,7 @@ public:
     }
 
     void form(const Elem& e) {
+        export_cell(e);
         const NodalView nodal(job_);
         // Element nodes in compressed order and the present positions 9..21.
         vs::Geometry g;
@@ -702,6 +721,7 @@ void stresses(Job& job) {
             io::write(job.report, "(/)");
         },
         [&](int m, int lcase, std::span<const double> sigma) {
+            job.vtk.add_stresses(m, lcase, sigma);
             // One line per stress point, numbered by its place in the element's list.
             for (int p = 1; p <= static_cast<int>(sigma.size()) / 6; ++p) {
                 const std::span<const double> s = sigma.subspan(static_cast<std::size_t>(6 * (p - 1)), 6);

@@ -46,6 +46,12 @@ void disprt(Job& job, int* ideq, double* d, double* vblk, int neqblk, int nnode,
                 --keq;
             }
         }
+        if (job.vtk.enabled()) {
+            constexpr vtk::StepKind kKind[3] = {vtk::StepKind::load_case, vtk::StepKind::mode, vtk::StepKind::spectrum};
+            const vtk::StepKind kind = kKind[m];
+            for (std::size_t l = 0; l < nvs; ++l)
+                job.vtk.add_vector(kind, static_cast<int>(l + 1), n, std::span<const double>(d + l * 6, 6));
+        }
         items.clear();
         items.emplace_back(n);
         for (std::size_t l = 0; l < nvs; ++l) {
