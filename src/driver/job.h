@@ -99,6 +99,7 @@ struct Job {
     StressPhase stress;
     EigenState eigen;
     DynamicsState dyn;
+    StepRestart step_restart;
     std::array<double, 11> timlog{};  // TIMLOG(1..10), index 0 unused
 
     bool data_check() const { return ctl.modex == 1; }
