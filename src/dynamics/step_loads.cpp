@@ -184,6 +184,19 @@ void arrtim(Job& job) {
     dl.write(job.unit(io::kUnitElements));
 }
 
+namespace {
+
+// Zero or negative spacing on the interval a sample falls into.
+[[noreturn]] void bad_spacing(Job& job, int p, int n) {
+    io::write(job.report,
+              "(' *** ERROR   ZERO OR NEGATIVE TIME DIFFERENCE BETWEEN',' POINTS (',I3,') AND (',I3,')',/,13X,'FUNCTION',"
+              "' NUMBER (',I3,')',/,1X)",
+              p - 1, p, n);
+    stop_run(job);
+}
+
+}  // namespace
+
 TimeFunctions tfuncs(Job& job, std::int64_t tf_word) {
     TimeFunctions f;
     f.nfunc = job.step.nfunc;
@@ -220,6 +233,10 @@ TimeFunctions tfuncs(Job& job, std::int64_t tf_word) {
             io::write(job.report, "(' *** ERROR   FUNCTION NUMBER (',I4,') DOES NOT',' BEGIN AT TIME ZERO.',/,1X)", n);
             stop_run(job);
         }
+        // Every interval must move forward in time, not only those a sample
+        // happens to fall into.
+        for (int k = 2; k <= np; ++k)
+            if (p[static_cast<std::size_t>(2 * k - 2)] - p[static_cast<std::size_t>(2 * k - 4)] <= 1.0e-8) bad_spacing(job, k, n);
         f.npts[static_cast<std::size_t>(n - 1)] = np;
     }
     f.tf.assign(2 * static_cast<std::size_t>(f.nfunc) * static_cast<std::size_t>(std::max(f.maxpts, 1)), 0.0);
@@ -231,19 +248,6 @@ TimeFunctions tfuncs(Job& job, std::int64_t tf_word) {
         }
     return f;
 }
-
-namespace {
-
-// Zero or negative spacing on the interval a sample falls into.
-[[noreturn]] void bad_spacing(Job& job, int p, int n) {
-    io::write(job.report,
-              "(' *** ERROR   ZERO OR NEGATIVE TIME DIFFERENCE BETWEEN',' POINTS (',I3,') AND (',I3,')',/,13X,'FUNCTION',"
-              "' NUMBER (',I3,')',/,1X)",
-              p - 1, p, n);
-    stop_run(job);
-}
-
-}  // namespace
 
 void stplds(Job& job, const TimeFunctions& f) {
     const int neqn = job.eq.neqn, nfunc = f.nfunc, nsteps = job.step.nsteps;

@@ -272,3 +272,110 @@ TEST(StepDecks, ManyBlocksGiveTheOneBlockHistory) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* kConstFn = "        0.\n    2        1.CONSTANT\n    0.    1.  10.    1.\n";
+
+TEST(StepDecks, GroundMotionArrivalAndStressHistory) {
+    struct Case {
+        const char* name;
+        std::string tail;
+        std::function<double(int, int)> load;
+        bool stress;
+    };
+    const double dt = 0.005;
+    const std::vector<double> m{1.0, 3.0};
+    const Fn pulse{{0.0, 0.0125, 0.0325}, {0.0, 4.0, 0.0}};
+    const Case cases[] = {
+        // Ground acceleration in X by function 1: loads -m a(t) on both masses.
+        {"ground motion in X",
+         control(1, 1, 0, 30, 1, dt, 0.2, 0.0) + "\n    1    0    0\n        0.\n    3        1.PULSE\n    0.    0.0.0125    4.0.0325    0.\n" +
+             disp_requests({2, 3}),
+         [&](int i, int s) { return -m[static_cast<std::size_t>(i)] * pulse.at(s, dt); }, false},
+        // Arrival at 2.5 DELT: arrival step 4, nothing in steps 1 and 2.
+        {"arrival at 2.5 DELT",
+         control(1, 0, 1, 30, 1, dt, 0.0, 0.0) + "    3    1    1    1     10.00\n\n    0.0125\n    3        1.PULSE\n    0.    0.0.0125    4.0.0325    0.\n" +
+             disp_requests({2, 3}),
+         [&](int i, int s) { return i == 1 ? 10.0 * pulse.at(s, dt, 3) : 0.0; }, false},
+        // Stress of member 1 (P/A with A = 1 and EA/L = 1000): 1000 u2.
+        {"member stress",
+         control(1, 0, 0, 30, 1, dt, 0.0, 0.001) + "    3    1    1    0     10.00\n\n        0.\n    3        1.PULSE\n    0.    0.0.0125    4.0.0325    0.\n" +
+             "    1    0\n    2    1\n    3    1\n\n    1    0\n    1    1\n\n",
+         [&](int i, int s) { return i == 1 ? 10.0 * pulse.at(s, dt) : 0.0; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto r = run_elsa(dir, chain(m, 0, 0, c.tail));
+        ASSERT_EQ(r.status, 0) << r.console;
+        const double beta = c.stress ? 0.001 : 0.0, alpha = c.stress ? 0.0 : (c.name[0] == 'g' ? 0.2 : 0.0);
+        const auto want = theta_chain(m, alpha, beta, dt, 30, c.load);
+        expect_table(history(r.report), want, 1, dt);
+        if (c.stress) {
+            std::vector<std::vector<double>> s;
+            for (const auto& u : want) s.push_back({1000.0 * u[0]});
+            expect_table(history(r.report, 2), s, 1, dt);
+        }
+    }
+}
+
+TEST(StepDecks, RestartTakesOverTheFactor) {
+    // A second problem with NDYN = -4 under a new load runs on the model,
+    // step and damping of the first.
+    const double dt = 0.005;
+    const std::vector<double> m{1.0, 3.0};
+    const std::string first = chain(m, 0, 0, control(1, 0, 0, 20, 1, dt, 0.1, 0.0) + "    3    1    1    0     10.00\n\n" + kConstFn +
+                                                 disp_requests({3}));
+    const std::string second = "RESTART\n    3    1    1    0   -4    0    0    0    0\n    2    1    1    0     25.00\n\n" +
+                               std::string(kConstFn) + disp_requests({2, 3});
+    TempDir dir;
+    const auto r = run_elsa(dir, first + second);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const auto want = theta_chain(m, 0.1, 0.0, dt, 20, [](int i, int s) { return i == 0 ? 25.0 * (1.0 + 0.0 * s) : 0.0; });
+    expect_table(history(r.report, 2), want, 1, dt);
+
+    TempDir alone;
+    const auto bad = run_elsa(alone, second);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.report.find("RESTART WITH NDYN = -4 NEEDS THE FACTORED EFFECTIVE STIFFNESS"), std::string::npos);
+}
+
+TEST(StepDecks, FaultyDecksStopWithTheirMessage) {
+    const std::string fn = kConstFn, req = disp_requests({2});
+    const std::string ctl = control(1, 0, 0, 5, 1, 0.01, 0, 0);
+    struct Case {
+        const char* name;
+        std::string tail;
+        const char* message;
+        int status;
+    };
+    const Case cases[] = {
+        {"no function", control(0, 0, 0, 5, 1, 0.01, 0, 0) + "    2    1    1    0     10.00\n\n" + fn + req, "NO DYNAMIC FUNCTIONS", 0},
+        {"zero time step", control(1, 0, 0, 5, 1, 0.0, 0, 0) + "    2    1    1    0     10.00\n\n" + fn + req, "ZERO TIME STEP", 0},
+        {"node out of range", ctl + "    7    1    1    0     10.00\n\n" + fn + req, "NODE (    7) OUT OF RANGE", 0},
+        {"component", ctl + "    2    7    1    0     10.00\n\n" + fn + req, "COMPONENT (    7) IS ILLEGAL", 0},
+        {"function reference", ctl + "    2    1    3    0     10.00\n\n" + fn + req, "FUNCTION REFERENCE (    3) IS BAD", 0},
+        {"constrained", ctl + "    1    1    1    0     10.00\n\n" + fn + req, "LOAD APPLIED TO A CONSTRAINED DOF", 0},
+        {"arrival number", ctl + "    2    1    1    4     10.00\n\n" + fn + req, "ARRIVAL TIME NUMBER (    4) IS BAD", 0},
+        {"not at time zero", ctl + "    2    1    1    0     10.00\n\n        0.\n    2        1.\n   0.1    1.  10.    1.\n" + req,
+         "DOES NOT BEGIN AT TIME ZERO", 0},
+        {"times out of order", ctl + "    2    1    1    0     10.00\n\n        0.\n    3        1.\n    0.    1.   0.5    1.   0.2    1.\n" + req,
+         "ZERO OR NEGATIVE TIME DIFFERENCE BETWEEN POINTS (  2) AND (  3)", 0},
+        {"single point", ctl + "    2    1    1    0     10.00\n\n        0.\n    1        1.\n    0.    1.\n" + req,
+         "HAS FEWER THAN TWO POINTS", 0},
+        {"request node", ctl + "    2    1    1    0     10.00\n\n" + fn + "    1    0\n    9    1\n\n\n\n", "NODE (    9) IS TOO LARGE", 0},
+        {"no force", ctl + "\n" + fn + req, "NO FORCES APPLIED TO THE STRUCTURE", 0},
+        {"no request", ctl + "    2    1    1    0     10.00\n\n" + fn + "    1    0\n\n\n\n", "NO OUTPUT REQUESTS", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto r = run_elsa(dir, chain({1.0}, 0, 0, c.tail));
+        EXPECT_EQ(r.status, c.status) << r.console;
+        EXPECT_NE(r.report.find(c.message), std::string::npos) << r.report.substr(r.report.size() > 1500 ? r.report.size() - 1500 : 0);
+        EXPECT_EQ(r.report.find("D I S P L A C E M E N T   T I M E   H I S T O R Y"), std::string::npos);
+    }
+}
+
+}  // namespace
