@@ -78,13 +78,16 @@ std::vector<std::vector<double>> history(const std::string& report, int set = 1)
 }
 
 // A piecewise-linear time function sampled for step s as the load stage
-// does: the interval is the one holding the time s DELT, the value is taken
+// does: the interval is the one holding the time s DELT (summed step by step,
+// which decides which side of a point on the grid a sample falls), the value is taken
 // THETA DELT - DELT further on (extrapolated past the interval's end), and
 // nothing after the last point.
 struct Fn {
     std::vector<double> t, v;
     double at(int s, double dt, int arrival_steps = 0) const {
-        const double tl = s * dt - arrival_steps * dt;
+        double time = 0.0;  // accumulated step by step, as the loads are formed
+        for (int k = 0; k < s; ++k) time += dt;
+        const double tl = time - arrival_steps * dt;
         if (s < arrival_steps || tl > t.back()) return 0.0;
         std::size_t p = 1;
         while (p + 1 < t.size() && t[p] < tl) ++p;
@@ -376,6 +379,36 @@ TEST(StepDecks, FaultyDecksStopWithTheirMessage) {
         EXPECT_NE(r.report.find(c.message), std::string::npos) << r.report.substr(r.report.size() > 1500 ? r.report.size() - 1500 : 0);
         EXPECT_EQ(r.report.find("D I S P L A C E M E N T   T I M E   H I S T O R Y"), std::string::npos);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StepDecks, ExampleChainShock) {
+    // Four unit masses, a triangular pulse of 100 at the tip, ALPHA = 0.5,
+    // BETA = 0.0002, DELT = 0.002, output every fourth step: the maximum
+    // stress of member 1 is 1000 times the largest |u2| at the output times.
+    TempDir dir;
+    const auto r = run_elsa(dir, elsa::test::read_file(std::string(ELSA_SOURCE_DIR) + "/examples/chain_shock.dat"));
+    ASSERT_EQ(r.status, 0) << r.console;
+    EXPECT_NE(r.report.find("N O R M A L I Z E D   D I S P L A C E M E N T   H I S T O R Y   P L O T"), std::string::npos);
+    const Fn tri{{0.0, 0.05, 0.1}, {0.0, 1.0, 0.0}};
+    const auto want = theta_chain({1, 1, 1, 1}, 0.5, 0.0002, 0.002, 200, [&](int i, int s) { return i == 3 ? 100.0 * tri.at(s, 0.002) : 0.0; });
+    double umax = 0.0, tmax = 0.0;
+    for (std::size_t k = 3; k < want.size(); k += 4)
+        if (std::fabs(want[k][0]) > umax) {
+            umax = std::fabs(want[k][0]);
+            tmax = static_cast<double>(k + 1) * 0.002;
+        }
+    const std::size_t at = r.report.find("S T R E S S   C O M P O N E N T   M A X I M A");
+    ASSERT_NE(at, std::string::npos);
+    const auto lines = lines_of(r.report.substr(at));
+    const std::string& row = lines[8];
+    EXPECT_EQ(row.substr(0, 23), "       1              1");
+    EXPECT_NEAR(std::stod(row.substr(23, 14)), 1000.0 * umax, 1e-3 * 1000.0 * umax);
+    EXPECT_NEAR(std::stod(row.substr(37, 14)), tmax, 1e-9);
+    EXPECT_EQ(row.substr(row.size() - 2), "NA");
 }
 
 }  // namespace
