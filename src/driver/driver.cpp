@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dynamics/dynamics.h"
+#include "dynamics/step.h"
 #include "eigen/eigen.h"
 #include "eigen/eigen_header.h"
 #include "storage/layout.h"
@@ -245,6 +246,8 @@ bool run_problem(Job& job) {
         stop_run(job);
     }
 
+    // Every other problem may overwrite the units a step-by-step restart takes over.
+    if (job.ctl.ndyn != -4) job.step_restart.saved = false;
     if (job.ctl.ndyn >= 0) {
         job.eigen.modes_saved = false;  // the element records overwrite unit 2
         job.eigen.blocks_saved = false;
@@ -346,6 +349,9 @@ bool run_problem(Job& job) {
         job.ctl.nnode = job.eigen.model_nnode;
         eigen::eigdrv(job);
         stamp(7);
+    } else if (job.ctl.ndyn == 4 || job.ctl.ndyn == -4) {
+        step::dirint(job);
+        stamp(10);
     } else if (ind == 3 || ind == 4) {
         // The modes: solved now, or taken back from a preceding problem of the run.
         if (job.ctl.ndyn > 0)

@@ -101,6 +101,7 @@ struct Job {
     EigenState eigen;
     DynamicsState dyn;
     vtk::Results vtk;  // viewer files of the run (`--vtk`), gathered only when enabled
+    StepRestart step_restart;
     std::array<double, 11> timlog{};  // TIMLOG(1..10), index 0 unused
 
     bool data_check() const { return ctl.modex == 1; }

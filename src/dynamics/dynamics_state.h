@@ -32,4 +32,14 @@ struct DynamicsState {
     std::FILE* stations = nullptr;  // opened at the first station line
 };
 
+// What a restart of the step-by-step integration takes over from the
+// preceding step-by-step problem of the run: the factor of the effective
+// stiffness stays on unit 3, IDEQ on unit 8, the mass blocks on unit 9 and
+// the element stress records on unit 1 (the history output keeps its work in
+// memory so that none of them is overwritten).
+struct StepRestart {
+    bool saved = false;
+    int nnode = 0;
+};
+
 }  // namespace elsa
