@@ -90,7 +90,8 @@ TEST(Faults, LargeReportOnTheFullDeviceStopsEarly) {
                "MANY NODES\n 2000    0    1    0    0    1\n"
                "    1    1    1    1    1    1    1        0.        0.        0.\n"
                " 2000    1    1    1    1    1    1     1999.        0.        0.    1\n\n\n");
-    EXPECT_EQ(shell(dir, "'" + std::string(ELSA_BINARY) + "' deck.dat /dev/full >out.txt 2>err.txt"), 2);
+    const std::string command = std::string("'") + ELSA_BINARY + "' deck.dat /dev/full >out.txt 2>err.txt";
+    EXPECT_EQ(shell(dir, command), 2);
     EXPECT_NE(read_file(dir / "err.txt").find("the report file /dev/full cannot be written"), std::string::npos);
     EXPECT_FALSE(scratch_left(dir));
 }
@@ -166,6 +167,36 @@ TEST(Faults, OutOfMemoryInsideTheRunFlushesTheReportAndRemovesScratch) {
     EXPECT_EQ(text.rfind(" WRITTEN BEFORE THE FAULT\n", 0), 0u) << text;
     EXPECT_NE(text.find(" *** ERROR.  THE PROGRAM RAN OUT OF MEMORY; THE RUN CANNOT GO ON"), std::string::npos) << text;
     EXPECT_FALSE(scratch_left(dir));
+}
+
+}  // namespace
+
+namespace {
+
+// The equation solver's own buffers (the column window of the factorization,
+// the load columns) count in the storage check of the static solution. The
+// three-bar truss has NEQN = 3, MHBAND = 3 and four load cases; in a work
+// array of 100 words its blocks, the skyline and the assembly fit (the
+// solution layout ends at word 50), but the window of about 12 columns of 11
+// words does not fit beside them: the run stops with the storage message
+// instead of taking the memory from elsewhere. With 1000 words it solves.
+TEST(Faults, SolverBuffersCountInTheStorageCheck) {
+    struct Case {
+        std::int64_t mtot;
+        bool solves;
+    };
+    for (const Case c : {Case{100, false}, Case{1000, true}}) {
+        SCOPED_TRACE(c.mtot);
+        TempDir dir;
+        elsa::Job job(c.mtot);
+        job.report.capture(true);
+        job.deck = elsa::io::InUnit::from_text(truss_deck());
+        EXPECT_EQ(elsa::run_job(job, dir.str()), 0);
+        const std::string& report = job.report.captured();
+        EXPECT_NE(report.find(" E Q U A T I O N   P A R A M E T E R S"), std::string::npos) << report;
+        EXPECT_EQ(report.find("\n\n STORAGE EXCEEDED BY") == std::string::npos, c.solves) << report;
+        EXPECT_EQ(report.find("N O D E   D I S P L A C E M E N T S") != std::string::npos, c.solves) << report;
+    }
 }
 
 }  // namespace
