@@ -406,6 +406,8 @@ int run_job(Job& job, const std::string& scratch_dir) {
                                     "): FIELD '" + e.field + "' CANNOT BE READ");
             } catch (const io::ScratchError& e) {
                 deck_error(job, std::string("FILE ERROR: ") + e.what());
+            } catch (const io::ReadError& e) {
+                deck_error(job, std::string("FILE ERROR: ") + e.what());
             }
         } catch (const RunStop& s) {
             status = s.status;

@@ -58,6 +58,10 @@ int run(int argc, char** argv) {
             job.console.flush_quietly();
             std::fprintf(stderr, "elsa: no file name given on the console\n");
             return kExitFiles;
+        } catch (const io::ReadError&) {
+            job.console.flush_quietly();
+            std::fprintf(stderr, "elsa: the console input cannot be read\n");
+            return kExitFiles;
         } catch (const io::CardError&) {
             job.console.flush_quietly();
             std::fprintf(stderr, "elsa: a file name on the console holds a control character\n");

@@ -30,12 +30,15 @@ bool InUnit::next_card() {
         // Byte by byte up to the line end: a NUL or any other byte is part of
         // the card (and makes its field unreadable), it never ends the card.
         card_.clear();
+        errno = 0;
         int c = std::getc(file_);
-        if (c == EOF) return false;
         while (c != EOF && c != '\n') {
             card_.push_back(static_cast<char>(c));
             c = std::getc(file_);
         }
+        if (c == EOF && std::ferror(file_))
+            throw ReadError("the input file " + name_ + " cannot be read: " + std::strerror(errno != 0 ? errno : EIO));
+        if (c == EOF && card_.empty()) return false;
     }
     if (!card_.empty() && card_.back() == '\r') card_.pop_back();
     ++line_;

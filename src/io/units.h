@@ -9,6 +9,11 @@
 
 namespace elsa::io {
 
+// The input deck could not be read (a device error, a folder given as the deck).
+struct ReadError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // A formatted output file (report, plotting file, console) could not be
 // written: disk full, device error, closed pipe.
 struct WriteError : std::runtime_error {
@@ -25,7 +30,8 @@ public:
     // Reads a deck from memory (used by tests and by the driver for small decks).
     static InUnit from_text(std::string_view text, std::string name = "deck");
 
-    // Advances to the next card; false at end of file.
+    // Advances to the next card; false at end of file. Throws ReadError when
+    // the file cannot be read.
     bool next_card();
     // The current card (valid after next_card() returned true).
     std::string_view card() const { return card_; }

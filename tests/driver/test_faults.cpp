@@ -68,7 +68,9 @@ TEST(Faults, OutputThatCannotBeWrittenEndsTheRunWithStatus2) {
         TempDir dir;
         write_file(dir / "deck.dat", truss_deck());
         if (c.link) fs::create_symlink("/dev/full", dir / c.link);
-        EXPECT_EQ(shell(dir, "'" + std::string(ELSA_BINARY) + "' " + c.command), 2);
+        std::string command = std::string("'") + ELSA_BINARY + "' ";
+        command += c.command;
+        EXPECT_EQ(shell(dir, command), 2);
         const std::string err = read_file(dir / "err.txt");
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
         if (c.in_report) {
@@ -111,6 +113,17 @@ TEST(Faults, NulByteInACardIsAnUnreadableField) {
     const std::string msg = "CARD AT LINE 15, COLUMNS 21-30 (F10.4): FIELD '?     -10.' CANNOT BE READ";
     EXPECT_NE(r.report.find(msg), std::string::npos) << r.report;
     EXPECT_NE(r.console.find(msg), std::string::npos) << r.console;
+    EXPECT_FALSE(scratch_left(dir));
+}
+
+// A deck that cannot be read (here a folder) is a file error, not an empty deck.
+TEST(Faults, DeckThatCannotBeReadGivesStatus2) {
+    TempDir dir;
+    fs::create_directory(dir / "folder.dat");
+    EXPECT_EQ(shell(dir, std::string("'") + ELSA_BINARY + "' folder.dat report.out >out.txt 2>&1"), 2);
+    const std::string msg = "FILE ERROR: the input file folder.dat cannot be read: Is a directory";
+    EXPECT_NE(read_file(dir / "report.out").find(msg), std::string::npos) << read_file(dir / "report.out");
+    EXPECT_NE(read_file(dir / "out.txt").find(msg), std::string::npos);
     EXPECT_FALSE(scratch_left(dir));
 }
 
