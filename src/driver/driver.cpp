@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "dynamics/dynamics.h"
 #include "dynamics/step.h"
@@ -382,59 +383,108 @@ bool run_problem(Job& job) {
     return true;
 }
 
+namespace {
+
+// The run cannot go on because of a fault that is not in the deck: an output
+// file that cannot be written, memory that cannot be had, or a fault of the
+// program itself. The report keeps what it has, with the message when it can
+// still take it; the message also goes to the standard error stream, which
+// stays usable when the report or the console output is what failed.
+void fault_message(Job& job, const std::string& message) {
+    try {
+        io::write(job.report, "(/,/,' *** ERROR.  ',A)", std::string_view(message));
+    } catch (...) {
+        // the report is the file that failed, or memory is short; the
+        // console still gets the message
+    }
+    job.report.flush_quietly();
+    job.qel.flush_quietly();
+    job.console.flush_quietly();
+    std::fprintf(stderr, "elsa: %s\n", message.c_str());
+    std::fflush(stderr);
+}
+
+}  // namespace
+
 int run_job(Job& job, const std::string& scratch_dir) {
     int status = 0;
     bool remove_scratch = true;
     std::FILE* qel = nullptr;
     try {
-        // Conditions the run cannot carry on from become deck errors, which
-        // end the run like every other stop.
         try {
-            job.units.open_all(scratch_dir);
-            job.unit(io::kUnitModel).rewind();
-            job.unit(io::kUnitTape10).rewind();
-            io::write(job.console, "(15X,'STRUCTURAL ANALYSIS IS IN PROGRESS, PLEASE WAIT...')");
-            job.console.flush();
-            const std::string qel_path = (scratch_dir.empty() ? std::string(".") : scratch_dir) + "/qelout.txt";
-            qel = std::fopen(qel_path.c_str(), "w");
-            job.dyn.files_dir = scratch_dir.empty() ? std::string(".") : scratch_dir;
-            if (!qel) throw io::ScratchError(66, "the plotting file " + qel_path + " cannot be created");
-            job.qel.attach(qel, false);
-            io::write(job.report, "(1X,'INPUT FILE: ',A20,20X,'OUTPUT FILE: ',A20,5(/))",
-                      io::CText{job.infile.data(), 20}, io::CText{job.outfile.data(), 20});
-            block_letters(job.report, false);
-            while (run_problem(job)) {
+            // Conditions the run cannot carry on from become deck errors, which
+            // end the run like every other stop.
+            try {
+                job.units.open_all(scratch_dir);
+                job.unit(io::kUnitModel).rewind();
+                job.unit(io::kUnitTape10).rewind();
+                io::write(job.console, "(15X,'STRUCTURAL ANALYSIS IS IN PROGRESS, PLEASE WAIT...')");
+                job.console.flush();
+                const std::string qel_path = (scratch_dir.empty() ? std::string(".") : scratch_dir) + "/qelout.txt";
+                qel = std::fopen(qel_path.c_str(), "w");
+                job.dyn.files_dir = scratch_dir.empty() ? std::string(".") : scratch_dir;
+                if (!qel) throw io::ScratchError(66, "the plotting file " + qel_path + " cannot be created");
+                job.qel.attach(qel, false);
+                job.qel.set_name("plotting file " + qel_path);
+                io::write(job.report, "(1X,'INPUT FILE: ',A20,20X,'OUTPUT FILE: ',A20,5(/))",
+                          io::CText{job.infile.data(), 20}, io::CText{job.outfile.data(), 20});
+                block_letters(job.report, false);
+                while (run_problem(job)) {
+                }
+            } catch (const io::DeckEnd& e) {
+                deck_error(job, "THE INPUT DECK ENDS AFTER LINE " + std::to_string(e.line) +
+                                    " WHILE THE PROBLEM STILL NEEDS CARDS");
+            } catch (const io::CardError& e) {
+                deck_error(job, "CARD AT LINE " + std::to_string(e.line) + ", COLUMNS " + std::to_string(e.column) +
+                                    "-" + std::to_string(e.column + e.width - 1) + " (" + e.descriptor +
+                                    "): FIELD '" + e.field + "' CANNOT BE READ");
+            } catch (const io::ScratchError& e) {
+                deck_error(job, std::string("FILE ERROR: ") + e.what());
+            } catch (const io::ReadError& e) {
+                deck_error(job, std::string("FILE ERROR: ") + e.what());
             }
-        } catch (const io::DeckEnd& e) {
-            deck_error(job, "THE INPUT DECK ENDS AFTER LINE " + std::to_string(e.line) +
-                                " WHILE THE PROBLEM STILL NEEDS CARDS");
-        } catch (const io::CardError& e) {
-            deck_error(job, "CARD AT LINE " + std::to_string(e.line) + ", COLUMNS " + std::to_string(e.column) + "-" +
-                                std::to_string(e.column + e.width - 1) + " (" + e.descriptor + "): FIELD '" +
-                                e.field + "' CANNOT BE READ");
-        } catch (const io::ScratchError& e) {
-            deck_error(job, std::string("FILE ERROR: ") + e.what());
+        } catch (const RunStop& s) {
+            status = s.status;
+            // An orderly stop of the analysis keeps the scratch files for inspection;
+            // a deck that could not be read leaves nothing of value in them.
+            remove_scratch = s.status != 0 && s.code == 0;
+            if (s.code != 0)
+                io::write(job.console, "(1X,'Return code ',A)", std::string_view(std::to_string(s.code)));
+            else
+                io::write(job.console, "(1X,'Stop - Program terminated.')");
         }
-    } catch (const RunStop& s) {
-        status = s.status;
-        // An orderly stop of the analysis keeps the scratch files for inspection;
-        // a deck that could not be read leaves nothing of value in them.
-        remove_scratch = s.status != 0 && s.code == 0;
-        if (s.code != 0)
-            io::write(job.console, "(1X,'Return code ',A)", std::string_view(std::to_string(s.code)));
-        else
-            io::write(job.console, "(1X,'Stop - Program terminated.')");
+        // The end of every run that got this far: what is buffered must reach
+        // the files, or the run has failed after all.
+        job.report.flush();
+        job.qel.flush();
+        job.console.flush();
+    } catch (const io::WriteError& e) {
+        status = kExitDeck;
+        remove_scratch = true;
+        fault_message(job, std::string("OUTPUT ERROR: ") + e.what());
+    } catch (const std::bad_alloc&) {
+        status = kExitFault;
+        remove_scratch = true;
+        fault_message(job, "THE PROGRAM RAN OUT OF MEMORY; THE RUN CANNOT GO ON");
+    } catch (const std::exception& e) {
+        status = kExitFault;
+        remove_scratch = true;
+        fault_message(job, std::string("INTERNAL ERROR, THE RUN CANNOT GO ON: ") + e.what());
+    } catch (...) {
+        status = kExitFault;
+        remove_scratch = true;
+        fault_message(job, "INTERNAL ERROR OF AN UNKNOWN KIND, THE RUN CANNOT GO ON");
     }
-    job.report.flush();
-    job.qel.flush();
     job.qel.attach(nullptr, false);
-    if (qel) std::fclose(qel);
+    if (qel && std::fclose(qel) != 0 && status == 0) {
+        status = kExitDeck;
+        fault_message(job, "OUTPUT ERROR: the plotting file qelout.txt cannot be closed");
+    }
     if (job.dyn.stations) {
         std::fclose(job.dyn.stations);
         job.dyn.stations = nullptr;
     }
     job.units.close_all(remove_scratch);
-    job.console.flush();
     return status;
 }
 

@@ -26,11 +26,13 @@ struct RunStop {
 
 // Exit statuses chosen for conditions the deck cannot recover from.
 inline constexpr int kExitFiles = 1;  // input or output file cannot be opened
-inline constexpr int kExitDeck = 2;   // the deck cannot be read or holds data out of range
+inline constexpr int kExitDeck = 2;   // the deck cannot be read or holds data out of range, or a
+                                      // file of the run cannot be written
+inline constexpr int kExitFault = 3;  // out of memory, or a fault of the program itself
 // A numbered stop ends with its code as the exit status; a code that an exit
 // status cannot carry (outside 1..255) ends with this one, the code itself
 // still being printed.
-inline constexpr int kExitLargeCode = 3;
+inline constexpr int kExitLargeCode = 4;
 
 // The control card of the problem (as read; MODEX above 0 already 1,
 // NEQBIN and NLCASE adjusted after the control information is printed).

@@ -2,8 +2,10 @@
 // file names on the console; `elsa INPUT OUTPUT` runs the same job without prompts.
 // `--vtk` also writes the model and results for the viewer next to the report;
 // `--help` prints the usage.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -46,12 +48,11 @@ void set_name(std::array<char, 20>& slot, const std::string& name) {
     std::memcpy(slot.data(), name.data(), std::min(name.size(), slot.size()));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     using namespace elsa;
     Job job;
     job.console.attach(stdout, true);
+    job.console.set_name("console output");
 
     bool vtk = false;
     std::vector<std::string> files;
@@ -93,8 +94,16 @@ int main(int argc, char** argv) {
             job.outfile.fill(' ');
             io::read(keyboard, "(A20)", io::Chars{job.outfile.data(), 20});
         } catch (const io::DeckEnd&) {
-            job.console.flush();
+            job.console.flush_quietly();
             std::fprintf(stderr, "elsa: no file name given on the console\n");
+            return kExitFiles;
+        } catch (const io::ReadError&) {
+            job.console.flush_quietly();
+            std::fprintf(stderr, "elsa: the console input cannot be read\n");
+            return kExitFiles;
+        } catch (const io::CardError&) {
+            job.console.flush_quietly();
+            std::fprintf(stderr, "elsa: a file name on the console holds a control character\n");
             return kExitFiles;
         }
         in_name = trimmed(job.infile);
@@ -120,13 +129,39 @@ int main(int argc, char** argv) {
     if (vtk) job.vtk.enable(viewer_stem(out_name));
     job.deck = io::InUnit(in, in_name);
     job.report.attach(out, false);
+    job.report.set_name("report file " + out_name);
 
-    const int status = run_job(job);
-    job.report.flush();
-    job.qel.flush();
-    job.console.flush();
+    int status = run_job(job);
+    // run_job has flushed every unit; a report that the system cannot close
+    // (a delayed write error) still fails the run.
     job.report.attach(nullptr, false);
-    std::fclose(out);
+    if (std::fclose(out) != 0 && status == 0) {
+        std::fprintf(stderr, "elsa: OUTPUT ERROR: the report file %s cannot be written: %s\n", out_name.c_str(),
+                     std::strerror(errno));
+        status = kExitDeck;
+    }
     std::fclose(in);
     return status;
+}
+
+}  // namespace
+
+// The last line of defence: whatever escapes the run (memory that cannot be
+// had for the work array, a fault of the program) ends it with a message and
+// a documented status instead of an abort.
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const elsa::io::WriteError& e) {
+        std::fprintf(stderr, "elsa: OUTPUT ERROR: %s\n", e.what());
+        return elsa::kExitDeck;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "elsa: not enough memory for the work array of %lld words; the run cannot start\n",
+                     static_cast<long long>(elsa::WorkArray::kCapacity));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "elsa: INTERNAL ERROR, THE RUN CANNOT GO ON: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "elsa: INTERNAL ERROR OF AN UNKNOWN KIND, THE RUN CANNOT GO ON\n");
+    }
+    return elsa::kExitFault;
 }

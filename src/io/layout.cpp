@@ -703,39 +703,55 @@ std::string_view field_of(std::string_view card, std::size_t col, int w) {
 inline bool is_blank(char c) { return c == ' '; }
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Integer field: blanks anywhere, an optional sign, digits.
+// Integer field: blanks anywhere, an optional sign, digits. A field that is
+// not blank must hold at least one digit: a sign alone is a typing slip, not
+// a zero.
 bool parse_int(std::string_view f, std::int64_t& out) {
     std::size_t i = 0;
     const std::size_t n = f.size();
     auto skip = [&] { while (i < n && is_blank(f[i])) ++i; };
     skip();
+    if (i == n) {
+        out = 0;
+        return true;
+    }
     bool neg = false;
-    if (i < n && (f[i] == '+' || f[i] == '-')) {
+    if (f[i] == '+' || f[i] == '-') {
         neg = f[i] == '-';
         ++i;
     }
     std::int64_t v = 0;
+    bool any = false;
     for (; i < n; ++i) {
         const char c = f[i];
         if (is_blank(c)) continue;
         if (!is_digit(c)) return false;
+        any = true;
         v = v * 10 + (c - '0');
         if (v > std::int64_t{1} << 32) return false;
     }
+    if (!any) return false;
     out = neg ? -v : v;
     return true;
 }
 
 // Real field. Blanks are ignored; a decimal point overrides `d`; without a
 // point and without an exponent the digits carry d implied decimals. The
-// scale factor divides by 10^k when there is no exponent.
+// scale factor divides by 10^k when there is no exponent. A field that is not
+// blank needs a digit before its exponent: a sign, a point or an exponent
+// alone ("-", ".", "E5", "+-38", ".E39") is a typing slip and cannot be read,
+// where taking it as zero would silently lose a load or a coordinate.
 bool parse_real(std::string_view f, int d, int k, double& out) {
     std::size_t i = 0;
     const std::size_t n = f.size();
     auto skip = [&] { while (i < n && is_blank(f[i])) ++i; };
     skip();
+    if (i == n) {
+        out = 0.0;
+        return true;
+    }
     bool neg = false;
-    if (i < n && (f[i] == '+' || f[i] == '-')) {
+    if (f[i] == '+' || f[i] == '-') {
         neg = f[i] == '-';
         ++i;
     }
@@ -758,6 +774,7 @@ bool parse_real(std::string_view f, int d, int k, double& out) {
             break;
         }
     }
+    if (!any) return false;
     bool has_exp = false;
     if (i < n) {
         // Exponent: E or D (either case) with an optional sign, or a bare sign.
@@ -792,7 +809,7 @@ bool parse_real(std::string_view f, int d, int k, double& out) {
         exp -= k;
     }
     if (nd == 0) {
-        out = any && neg ? -0.0 : 0.0;
+        out = neg ? -0.0 : 0.0;
         return true;
     }
     const long lead = exp + static_cast<long>(nd) - 1;  // decimal exponent of the leading digit
@@ -811,8 +828,26 @@ bool parse_real(std::string_view f, int d, int k, double& out) {
     return true;
 }
 
+// Control characters (NUL, tab, form feed, ...) have no place in a card
+// image: a tab would shift every column after it, a NUL usually comes from a
+// damaged file. Carriage returns at the line end are gone already.
+inline bool is_control(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+}
+
+bool has_control(std::string_view card, std::size_t col, std::size_t w) {
+    if (col >= card.size()) return false;
+    const std::string_view f = card.substr(col, w);
+    return std::any_of(f.begin(), f.end(), is_control);
+}
+
+// The field as quoted in the message: control characters show as '?', so
+// that the message itself stays a plain line.
 [[noreturn]] void bad_field(const InUnit& u, std::size_t col, int w, std::string_view f, const Ins& in) {
-    throw CardError(u.line_number(), static_cast<int>(col) + 1, w, std::string(f), describe(in));
+    std::string shown(f);
+    std::replace_if(shown.begin(), shown.end(), is_control, '?');
+    throw CardError(u.line_number(), static_cast<int>(col) + 1, w, std::move(shown), describe(in));
 }
 
 // Aw into a slot of `len` bytes.
@@ -833,6 +868,11 @@ void get_text(std::string_view card, std::size_t col, int w, char* slot, int len
 void get_item(const InUnit& u, std::string_view card, std::size_t col, const Layout& lay, const Ins& in, int scale,
               const InItem& it, std::size_t k) {
     if (in.op == Op::A) {
+        const int w = in.w >= 0 ? in.w
+                      : it.kind == InItem::Text ? it.len
+                      : it.kind == InItem::Int  ? static_cast<int>(sizeof(int))
+                                                : static_cast<int>(sizeof(double));
+        if (has_control(card, col, static_cast<std::size_t>(w))) bad_field(u, col, w, field_of(card, col, w), in);
         switch (it.kind) {
         case InItem::Text: return get_text(card, col, in.w, it.cp + k * static_cast<std::size_t>(it.stride), it.len);
         case InItem::Int: {
@@ -851,6 +891,7 @@ void get_item(const InUnit& u, std::string_view card, std::size_t col, const Lay
     }
     const std::string_view f = field_of(card, col, in.w);
     if (it.kind == InItem::Text) mismatch(lay, in, "a character slot");
+    if (std::any_of(f.begin(), f.end(), is_control)) bad_field(u, col, in.w, f, in);
     if (in.op == Op::I) {
         std::int64_t v = 0;
         if (!parse_int(f, v) || v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min())

@@ -1,5 +1,6 @@
 #include "io/units.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace elsa::io {
@@ -26,19 +27,18 @@ bool InUnit::next_card() {
         text_pos_ = nl == std::string::npos ? text_.size() : nl + 1;
     } else {
         if (file_ == nullptr) return false;
+        // Byte by byte up to the line end: a NUL or any other byte is part of
+        // the card (and makes its field unreadable), it never ends the card.
         card_.clear();
-        char chunk[512];
-        bool got = false;
-        while (std::fgets(chunk, sizeof chunk, file_) != nullptr) {
-            got = true;
-            const std::size_t len = std::strlen(chunk);
-            if (len > 0 && chunk[len - 1] == '\n') {
-                card_.append(chunk, len - 1);
-                break;
-            }
-            card_.append(chunk, len);
+        errno = 0;
+        int c = std::getc(file_);
+        while (c != EOF && c != '\n') {
+            card_.push_back(static_cast<char>(c));
+            c = std::getc(file_);
         }
-        if (!got) return false;
+        if (c == EOF && std::ferror(file_))
+            throw ReadError("the input file " + name_ + " cannot be read: " + std::strerror(errno != 0 ? errno : EIO));
+        if (c == EOF && card_.empty()) return false;
     }
     if (!card_.empty() && card_.back() == '\r') card_.pop_back();
     ++line_;
@@ -52,26 +52,46 @@ void OutUnit::put_line(std::string_view line) {
         captured_.push_back('\n');
         return;
     }
-    if (file_ == nullptr) return;
+    if (file_ == nullptr || failed_) return;
     if (buf_.capacity() < kChunk) buf_.reserve(kChunk + 256);
     buf_.append(line);
     buf_.push_back('\n');
     if (buf_.size() >= kChunk) {
-        std::fwrite(buf_.data(), 1, buf_.size(), file_);
+        write_out(buf_.data(), buf_.size());
         buf_.clear();
     }
 }
 
+void OutUnit::fail(int err) {
+    failed_ = true;
+    buf_.clear();
+    throw WriteError("the " + name_ + " cannot be written: " + std::strerror(err != 0 ? err : EIO));
+}
+
+void OutUnit::write_out(const char* p, std::size_t n) {
+    errno = 0;
+    if (std::fwrite(p, 1, n, file_) != n) fail(errno);
+}
+
 void OutUnit::flush() {
-    if (file_ == nullptr) {
+    if (file_ == nullptr || failed_) {
         buf_.clear();
         return;
     }
     if (!buf_.empty()) {
-        std::fwrite(buf_.data(), 1, buf_.size(), file_);
+        write_out(buf_.data(), buf_.size());
         buf_.clear();
     }
-    std::fflush(file_);
+    errno = 0;
+    if (std::fflush(file_) != 0) fail(errno);
+}
+
+void OutUnit::flush_quietly() noexcept {
+    try {
+        flush();
+    } catch (const WriteError&) {
+        // already marked failed; the caller is ending the run
+    }
 }
 
 }  // namespace elsa::io

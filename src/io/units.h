@@ -3,10 +3,22 @@
 #pragma once
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace elsa::io {
+
+// The input deck could not be read (a device error, a folder given as the deck).
+struct ReadError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A formatted output file (report, plotting file, console) could not be
+// written: disk full, device error, closed pipe.
+struct WriteError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // Sequential reader of card images. A card is one line of the deck without its
 // line end (a trailing carriage return is dropped too). Line numbers count from 1
@@ -18,7 +30,8 @@ public:
     // Reads a deck from memory (used by tests and by the driver for small decks).
     static InUnit from_text(std::string_view text, std::string name = "deck");
 
-    // Advances to the next card; false at end of file.
+    // Advances to the next card; false at end of file. Throws ReadError when
+    // the file cannot be read.
     bool next_card();
     // The current card (valid after next_card() returned true).
     std::string_view card() const { return card_; }
@@ -39,13 +52,21 @@ private:
 // Line-oriented writer with its own large buffer. When `carriage_control` is set
 // (the console), the first character of every line is a spacing control and is
 // not shown.
+//
+// Every write to the file is checked. The first one that fails throws
+// WriteError naming the unit; from then on the unit is marked failed and takes
+// no more lines, so that the run can end without tripping over it again.
 class OutUnit {
 public:
     OutUnit() = default;
     OutUnit(std::FILE* f, bool carriage_control) : file_(f), cc_(carriage_control) {}
     OutUnit(const OutUnit&) = delete;
     OutUnit& operator=(const OutUnit&) = delete;
-    ~OutUnit() { flush(); }
+    ~OutUnit() { flush_quietly(); }
+
+    // Name used in the message of a failed write ("report file out.txt").
+    void set_name(std::string name) { name_ = std::move(name); }
+    bool failed() const { return failed_; }
 
     // Collects every line in memory instead of a file (tests).
     void capture(bool on) { capture_ = on; }
@@ -53,13 +74,29 @@ public:
     void clear_captured() { captured_.clear(); }
 
     void put_line(std::string_view line);
+    // Hands the buffered lines to the file and flushes it.
     void flush();
-    void attach(std::FILE* f, bool carriage_control) { flush(); file_ = f; cc_ = carriage_control; }
+    // As flush, but a failure only marks the unit failed (for ends of runs
+    // that are already reporting another fault, and for the destructor).
+    void flush_quietly() noexcept;
+    // Takes another file; lines still buffered go to the old one first (call
+    // flush() before when its failure must be seen).
+    void attach(std::FILE* f, bool carriage_control) {
+        flush_quietly();
+        file_ = f;
+        cc_ = carriage_control;
+        failed_ = false;
+    }
     std::FILE* file() const { return file_; }
 
 private:
+    void write_out(const char* p, std::size_t n);
+    [[noreturn]] void fail(int err);
+
     std::FILE* file_ = nullptr;
     bool cc_ = false;
+    bool failed_ = false;
+    std::string name_ = "output file";
     bool capture_ = false;
     std::string buf_;
     std::string captured_;

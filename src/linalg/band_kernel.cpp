@@ -282,6 +282,15 @@ int top_row(const int* ltop, int c, const BlockShape& s) {
     return static_cast<int>(num / (s.neqblk - 1));
 }
 
+std::int64_t factorizer_words(const BlockShape& s) {
+    const std::int64_t n = s.neqblk;
+    const std::int64_t m = s.mhband;
+    const std::int64_t len = std::min(m, n) + kPad;
+    const std::int64_t nslot = std::min(m - 1, n) + (m - 1) + kPanel;
+    const std::int64_t tops = (std::int64_t{s.ncolb()} + 1) / 2;  // 4-byte integers, two to a word
+    return nslot * len + tops + 2 * std::min(m, n);
+}
+
 BlockFactorizer::BlockFactorizer(const BlockShape& s) : s_(s) {
     const int n = s.neqblk;
     const int m = s.mhband;

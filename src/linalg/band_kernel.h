@@ -68,6 +68,13 @@ struct PivotLog {
     int negative_count() const { return static_cast<int>(negatives.size()); }
 };
 
+// Memory, in 8-byte words, that a BlockFactorizer of shape `s` takes from the
+// heap besides the blocks themselves: the column window, the column tops, the
+// pivots kept for the following blocks and one scratch column of the update.
+// The storage check counts it, so that a band too wide for memory stops with
+// the storage message rather than a failed allocation.
+std::int64_t factorizer_words(const BlockShape& s);
+
 // Factorizes one block after another. The object keeps the reduced coupling
 // columns of the last factorized block, from which update_following() takes
 // the contributions to the following blocks.

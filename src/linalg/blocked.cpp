@@ -15,6 +15,10 @@ std::span<int> ints(int* p, int n) { return {p, static_cast<std::size_t>(n)}; }
 
 }  // namespace
 
+std::int64_t factor_heap_words(const BlockedBand& sys) {
+    return band::factorizer_words(sys.shape()) + std::int64_t{sys.ncolb()} * sys.nrhs;
+}
+
 double* factor_blocks(const BlockedBand& sys, const FactorUnits& units, double* a, double* b, int* ltop,
                       const PivotCallback& on_pivots) {
     const band::BlockShape shape = sys.shape();

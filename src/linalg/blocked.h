@@ -59,6 +59,13 @@ struct FactorUnits {
 // returns, the block ends at that pivot as a surplus row's zero pivot does.
 using PivotCallback = std::function<void(int e0, const band::PivotLog& log)>;
 
+// Memory, in 8-byte words, that factor_blocks takes from the heap besides
+// the two blocks it is given: the factorizer's column window and the load
+// columns being reduced. A caller's storage check adds it to its layout, so
+// that a band too wide for memory stops with the storage message rather than
+// a failed allocation.
+std::int64_t factor_heap_words(const BlockedBand& sys);
+
 // Factorizes the blocks of `units.stiffness` onto `units.factor` (all four
 // units are rewound first). `a` and `b` hold block_words() each, `ltop`
 // NCOLB integers. Load columns are forward-reduced along. Returns the array

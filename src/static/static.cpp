@@ -4,6 +4,7 @@
 #include <array>
 
 #include "elements/framework.h"
+#include "linalg/blocked.h"
 #include "static/blksol.h"
 #include "static/disprt.h"
 #include "static/static.h"
@@ -28,7 +29,10 @@ void static_solution(Job& job) {
     const Section<int> ltop = solve.ints(ncolb);
     lsec[3] = bblk.word();
     lsec[4] = ltop.word();
-    check_storage(job, solve.last());
+    // The solver's own buffers count as well: the model needs them as surely
+    // as it needs the blocks.
+    check_storage(job, solve.last() + linalg::factor_heap_words(linalg::BlockedBand{
+                                          job.eq.neqn, job.eq.neqblk, job.eq.nblks, job.eq.mhband, job.ctl.nlcase}));
     blksol(job, ablk.data(), bblk.data(), ltop.data(), job.eq.neqn, job.eq.mhband, job.ctl.nlcase, job.eq.nblks,
            job.eq.neqblk, nta, ncolb, job.unit(io::kUnitStiffness), job.unit(io::kUnitLoads),
            job.unit(io::kUnitElements), job.unit(io::kUnitModes));

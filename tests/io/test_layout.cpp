@@ -159,7 +159,6 @@ TEST(LayoutRead, NumericFields) {
         {"(I5)", "  -3", -3, "sign"},
         {"(5X,I5)", "99999   42", 42, "X skips columns"},
         {"(I2)", "12345", 12, "field ends at its width"},
-        {"(I5)", "  -  ", 0, "a lone sign reads zero (lenient; gfortran rejects it)"},
     };
     for (const auto& c : ints) EXPECT_EQ(read_int(c.fmt, c.card), c.want) << c.what;
 
@@ -206,6 +205,20 @@ TEST(LayoutRead, BadFields) {
         {"(F10.0)", "1e400", 1, 1, 10, "1e400", "F10.0", 'x'},
         {"(I10)", "2147483648", 1, 1, 10, "2147483648", "I10", 'i'},
         {"(I5,/,E12.3)", "1\n  1,5", 2, 1, 12, "  1,5", "E12.3", 'b'},
+        // Fields that hold no digit before the exponent are slips, not zeros.
+        {"(F10.2)", "+-38368811", 1, 1, 10, "+-38368811", "F10.2", 'x'},  // two signs
+        {"(F10.2)", ".E39084511", 1, 1, 10, ".E39084511", "F10.2", 'x'},  // point and exponent
+        {"(F10.0)", "    E5", 1, 1, 10, "    E5", "F10.0", 'x'},          // exponent alone
+        {"(F10.0)", "  +E", 1, 1, 10, "  +E", "F10.0", 'x'},              // exponent letter alone
+        {"(E12.3)", "     .", 1, 1, 12, "     .", "E12.3", 'x'},          // point alone
+        {"(F10.0)", "   - .", 1, 1, 10, "   - .", "F10.0", 'x'},          // sign and point
+        {"(F10.0)", "-", 1, 1, 10, "-", "F10.0", 'x'},                    // sign alone
+        {"(5X,F10.0)", "    3  --5", 1, 6, 10, "  --5", "F10.0", 'x'},
+        {"(I5)", "  -  ", 1, 1, 5, "  -  ", "I5", 'i'},
+        {"(I5)", "  +-3", 1, 1, 5, "  +-3", "I5", 'i'},
+        {"(F10.0)", "1.5E+-2", 1, 1, 10, "1.5E+-2", "F10.0", 'x'},
+        {"(F10.0)", "1.5-", 1, 1, 10, "1.5-", "F10.0", 'x'},  // exponent sign without digits
+        {"(F10.0)", "1E+", 1, 1, 10, "1E+", "F10.0", 'x'},
     };
     for (const auto& c : cases) {
         auto u = io::InUnit::from_text(c.deck);
@@ -222,6 +235,45 @@ TEST(LayoutRead, BadFields) {
             EXPECT_EQ(e.width, c.width) << c.deck;
             EXPECT_EQ(e.field, c.field) << c.deck;
             EXPECT_EQ(e.descriptor, c.desc) << c.deck;
+        }
+    }
+}
+
+// A control character (NUL, tab, form feed, DEL) in a field makes the field
+// unreadable, whatever its descriptor; the message shows it as '?'. Outside
+// every field it does no harm.
+TEST(LayoutRead, ControlCharactersInFields) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* fmt;
+        std::string card;
+        int column;  // of the bad field; 0: the card reads
+        const char* field;
+        const char* desc;
+    };
+    const Case cases[] = {
+        {"(I5,F10.0)", "    1  \t 2.5"s, 6, "  ? 2.5", "F10.0"},
+        {"(I5,F10.0)", "   \0""1"s, 1, "   ?1", "I5"},
+        {"(I5,F10.0)", "    1      \f2.5"s, 6, "      ?2.5", "F10.0"},
+        {"(I5,F10.0)", "    1\x7f"s, 6, "?", "F10.0"},
+        {"(A4,I5)", "AB\0D    7"s, 1, "AB?D", "A4"},
+        {"(A4,I5)", "ABCD    7\t"s, 0, "", ""},  // past the last field
+        {"(I5,2X,F10.0)", "    1\t\t       2.5"s, 0, "", ""},  // in skipped columns
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        auto u = io::InUnit::from_text(c.card + "\n");
+        char text[4];
+        int i = 0;
+        double x = 0.0;
+        try {
+            if (c.fmt[1] == 'A') io::read(u, c.fmt, io::Chars{text, 4}, i);
+            else io::read(u, c.fmt, i, x);
+            EXPECT_EQ(c.column, 0) << "read without error";
+        } catch (const io::CardError& e) {
+            EXPECT_EQ(e.column, c.column);
+            EXPECT_EQ(e.field, c.field);
+            EXPECT_EQ(e.descriptor, c.desc);
         }
     }
 }
@@ -333,6 +385,67 @@ TEST(Units, CardsFromMemoryAndFile) {
         EXPECT_FALSE(u->next_card());
         EXPECT_EQ(u->line_number(), 4);
     }
+    std::fclose(f);
+}
+
+// A NUL byte is a byte of the card like any other: it never ends the card,
+// so the line end after it still separates two cards.
+TEST(Units, NulByteStaysInsideItsCard) {
+    using namespace std::string_literals;
+    const std::string text = "    1\0   2\n    3\n\0\n"s;
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    io::InUnit from_file(f, "deck");
+    auto from_mem = io::InUnit::from_text(text);
+    for (io::InUnit* u : {&from_mem, &from_file}) {
+        ASSERT_TRUE(u->next_card());
+        EXPECT_EQ(u->card(), std::string_view("    1\0   2", 10));
+        ASSERT_TRUE(u->next_card());
+        EXPECT_EQ(u->card(), "    3");
+        ASSERT_TRUE(u->next_card());
+        EXPECT_EQ(u->card(), std::string_view("\0", 1));
+        EXPECT_FALSE(u->next_card());
+        EXPECT_EQ(u->line_number(), 3);
+    }
+    std::rewind(f);
+    io::InUnit deck(f, "deck");
+    int a = 0, b = 0;
+    try {
+        io::read(deck, "(2I5)", a, b);
+        ADD_FAILURE() << "the NUL was read as part of a number";
+    } catch (const io::CardError& e) {
+        EXPECT_EQ(e.line, 1);
+        EXPECT_EQ(e.column, 6);
+        EXPECT_EQ(e.field, "?   2");
+    }
+    io::read(deck, "(I5)", a);
+    EXPECT_EQ(a, 3);
+    std::fclose(f);
+}
+
+// A file that cannot take the lines (the full device) fails the first flush
+// with a message naming the unit; the unit then takes no more lines.
+TEST(Units, FailedWriteIsReportedOnce) {
+    std::FILE* f = std::fopen("/dev/full", "w");
+    if (!f) GTEST_SKIP() << "no /dev/full here";
+    io::OutUnit u(f, false);
+    u.set_name("report file r.out");
+    io::write(u, "(' LINE')");
+    try {
+        u.flush();
+        ADD_FAILURE() << "the write to the full device succeeded";
+    } catch (const io::WriteError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("the report file r.out cannot be written: ", 0), 0u) << e.what();
+    }
+    EXPECT_TRUE(u.failed());
+    io::write(u, "(' LINE')");
+    EXPECT_NO_THROW(u.flush());
+    // A large report fails already while it is written, not only at the end.
+    io::OutUnit big(f, false);
+    EXPECT_THROW(
+        for (int k = 0; k < 10000; ++k) io::write(big, "(' LINE',I6)", k), io::WriteError);
     std::fclose(f);
 }
 

@@ -6,7 +6,10 @@
 //  - F/E input with an exponent but no decimal point: gfortran still applies
 //    the implied decimals, we take the digits as they stand ("1E3" in F10.2).
 //  - Trailing nX on output: gfortran leaves the columns unwritten, we write blanks.
-//  - A lone sign in an I field: gfortran rejects it, we read zero.
+//  - A numeric field that is not blank but has no digit before its exponent (a
+//    sign, a point or an exponent alone, two signs): gfortran reads some of
+//    these as zero and rejects others; we reject them all. For these fields
+//    the test asks that gfortran never made a nonzero value of them.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -372,11 +375,16 @@ bool exponent_without_point(const std::string& card) {
     return false;
 }
 
-bool lone_sign(const std::string& card) {
+// Not blank, and no digit before the exponent part.
+bool no_mantissa_digit(const std::string& field) {
     std::string t;
-    for (char c : card)
+    for (char c : field)
         if (c != ' ') t += c;
-    return t == "+" || t == "-";
+    if (t.empty()) return false;
+    std::size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
+    for (; i < t.size() && ((t[i] >= '0' && t[i] <= '9') || t[i] == '.'); ++i)
+        if (t[i] != '.') return false;
+    return true;
 }
 
 TEST(LayoutGfortran, ReadsLikeFortran) {
@@ -387,8 +395,12 @@ TEST(LayoutGfortran, ReadsLikeFortran) {
         "1.7976931348623157e308", "2.5e-310", "4.9e-324", "1e-400", "3.14159265358979323846", "-0", "-0.0", "abc",
         "1.2.3", "1.5e", "1,2", "12345678901234567890", "E5", ".", "-", "+", "2147483647", "-2147483648", "2147483648",
         "   7.", "0.000000000000000000001234", "99999999999999999999.5",
+        // No digit before the exponent, and other slips of the same kind.
+        "+-38368811", ".E39084511", "+-5", "--5", "-+5", "E", ".E", "+E5", "-.E5", ".+5", "+.", "-.", "e5", "++",
+        "1E", "1EE5", "1E+-5", "- 1", "1.5 E 2",
     };
     std::vector<RCase> cases;
+    std::vector<bool> strict;  // our reader rejects the field, gfortran may read zero
     struct Single {
         const char* fmt;
         std::size_t skip;  // columns before the field
@@ -401,8 +413,8 @@ TEST(LayoutGfortran, ReadsLikeFortran) {
         for (const auto& card : cards) {
             const std::string field = card.substr(std::min(f.skip, card.size()));
             if (f.implied && exponent_without_point(field)) continue;  // rules differ, see the top of the file
-            if (is_int && lone_sign(card)) continue;
             cases.push_back({f.fmt, {{is_int ? 'i' : 'r', 1}}, {card}});
+            strict.push_back(no_mantissa_digit(field));
         }
     }
     // Several items, cards, reversion and character slots.
@@ -457,11 +469,20 @@ TEST(LayoutGfortran, ReadsLikeFortran) {
     src << "end program\n";
     auto ref = run_fortran(src.str(), "read");
     ASSERT_EQ(ref.size(), cases.size());
+    strict.resize(cases.size(), false);
     for (std::size_t c = 0; c < cases.size(); ++c) {
         const auto ours = read_ours(cases[c]);
         const auto& theirs = ref[static_cast<int>(c)];
         std::string deck;
         for (const auto& card : cases[c].cards) deck += cat("[", card, "]");
+        if (strict[c]) {
+            EXPECT_EQ(ours, std::vector<std::string>{"ERR"}) << cases[c].fmt << " " << deck;
+            ASSERT_EQ(theirs.size(), 1u) << cases[c].fmt << " " << deck;
+            EXPECT_TRUE(theirs[0] == "ERR" || theirs[0] == "0000000000000000" || theirs[0] == "8000000000000000" ||
+                        theirs[0] == "           0")
+                << cases[c].fmt << " " << deck << " gfortran: " << theirs[0];
+            continue;
+        }
         ASSERT_EQ(ours.size(), theirs.size()) << cases[c].fmt << " " << deck << (ours.empty() ? "" : " ours: " + ours[0]);
         for (std::size_t k = 0; k < ours.size(); ++k) EXPECT_EQ(ours[k], theirs[k]) << cases[c].fmt << " " << deck << " item " << k + 1;
     }
