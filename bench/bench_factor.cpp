@@ -13,6 +13,11 @@
 // factorization, forward reduction, back substitution and the unit traffic.
 // The factorization kernel alone is also timed on one block in memory. Every
 // measurement is taken twice.
+// In the same run, the rate of the matrix product C -= A Bᵀ on square
+// matrices of the order of the half bandwidth (the optimized BLAS when the
+// build found one, and our own kernel) is measured before and after the
+// factorization; the ratio of the factorization rate to it is the figure that
+// the load of a shared machine does not spoil.
 // Flops are counted as the sum over the columns of the square of the active
 // column height (twice the multiply-adds of the factorization).
 #include <unistd.h>
@@ -29,6 +34,7 @@
 
 #include "driver/job.h"
 #include "linalg/band_kernel.h"
+#include "linalg/panel.h"
 #include "static/blksol.h"
 
 namespace {
@@ -135,7 +141,32 @@ std::span<T> span_of(std::vector<T>& v) {
 // memory and file pages; the second shows the steady state.
 constexpr int kRuns = 2;
 
+// Rate of C -= A Bᵀ on m x m matrices, repeated for at least 0.3 s.
+double gemm_rate(int m, bool own) {
+    std::vector<double> a(static_cast<std::size_t>(m) * static_cast<std::size_t>(m)), b(a.size()), c(a.size(), 0.0);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        a[i] = 1.0 / double(1 + i % 97);
+        b[i] = 1.0 / double(1 + i % 89);
+    }
+    int reps = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    double t = 0.0;
+    do {
+        if (own)
+            elsa::band::gemm_nt_sub_own(m, m, m, a.data(), m, b.data(), m, c.data(), m);
+        else
+            elsa::band::gemm_nt_sub(m, m, m, a.data(), m, b.data(), m, c.data(), m);
+        ++reps;
+        t = seconds_since(t0);
+    } while (t < 0.3);
+    return 2.0 * double(m) * m * m * reps / t * 1e-9;
+}
+
 void kernel_only(const Lattice& lat, double flops) {
+    const int m = lat.mhband();
+    const double blas_before = elsa::band::have_blas() ? gemm_rate(m, false) : 0.0;
+    const double own_before = gemm_rate(m, true);
+    double best = 0.0;
     const int n = lat.neqn();
     const elsa::band::BlockShape shape{n, lat.mhband()};
     std::vector<double> blk(static_cast<std::size_t>(std::int64_t{lat.mhband() + 1} * n));
@@ -148,7 +179,14 @@ void kernel_only(const Lattice& lat, double flops) {
         const double t = seconds_since(t0);
         std::printf("kernel, one block in memory, run %d: factorization %.3f s, %.2f GFLOP/s, %d negative pivots\n",
                     run, t, flops / t * 1e-9, log.negative_count());
+        best = std::max(best, flops / t * 1e-9);
     }
+    const double blas = elsa::band::have_blas() ? 0.5 * (blas_before + gemm_rate(m, false)) : 0.0;
+    const double own = 0.5 * (own_before + gemm_rate(m, true));
+    std::printf("threads %d; product C -= A Bt of order %d: BLAS %.2f GFLOP/s, own kernel %.2f GFLOP/s\n",
+                elsa::band::solver_threads(), m, blas, own);
+    std::printf("factorization rate / product rate: %.2f (BLAS), %.2f (own kernel)\n", blas > 0 ? best / blas : 0.0,
+                best / own);
 }
 
 void solve(const Lattice& lat, int nlcase, int neqblk, double flops) {

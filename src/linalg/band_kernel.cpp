@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "linalg/panel.h"
+
 // The hot loops are compiled three times, for AVX-512 (32 vector registers),
 // for AVX2 with fused multiply-add and for the baseline instruction set; the
 // loader picks the best one the processor runs.
@@ -353,9 +355,18 @@ PivotLog BlockFactorizer::factor(double* a, int* ltop) {
     coupled_ = false;
 
     PivotLog log;
+    int own_done = 0;
+    if (panel_form_applies(s_)) {
+        // Wide bands: the own columns by panels and matrix products; the
+        // last MHBAND-1 of them then go to the window for the coupling columns.
+        log = factor_own_columns(a, s_);
+        if (log.zero_row >= 0) return log;
+        load_panel(a, std::max(0, n - s_.mhband + 1), n);
+        own_done = n;
+    }
     // The block's own columns, a panel at a time. a[r] is the diagonal of row
     // r, so the pivots of the finished rows are read there.
-    for (int c0 = 0; c0 < n; c0 += kPanel) {
+    for (int c0 = own_done; c0 < n; c0 += kPanel) {
         const int c1 = std::min(c0 + kPanel, n);
         load_panel(a, c0, c1);
         const int tp = std::min(c0, *std::min_element(&top_[c0], &top_[c1 - 1] + 1));

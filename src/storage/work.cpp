@@ -13,6 +13,11 @@ WorkArray::WorkArray(std::int64_t words) : words_(words) {
     // touch, so the resident size follows what the problem really uses.
     void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
+    // Transparent huge pages where the system allows them: one fault maps two
+    // megabytes instead of four kilobytes while a large section is first filled.
+#ifdef MADV_HUGEPAGE
+    madvise(p, bytes_, MADV_HUGEPAGE);
+#endif
     base_ = static_cast<double*>(p);
 }
 

@@ -117,6 +117,10 @@ TEST(BlockedFactor, SolvesAgainstDenseElimination) {
         {"zero diagonal on the surplus rows", 23, 4, 5, 0.0},
         {"one equation per block", 9, 3, 1, 0.0},
         {"diagonal matrix", 8, 1, 3, 1.0e20},
+        // Bands of 48 or more go through the panel products.
+        {"wide band by panels, one block", 300, 140, 300, 0.0},
+        {"wide band by panels, band through the work units", 263, 120, 50, 1.0e20},
+        {"wide band by panels, following block in memory", 310, 60, 150, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,6 +195,63 @@ TEST(BlockedFactor, NegativePivotsCountEigenvaluesBelowShift) {
                                         });
             EXPECT_EQ(negatives, below);
         }
+    }
+}
+
+// Springs between equations i and i + 50 only: a band of 51, so the panel
+// products factorize it, made of 50 separate chains of 8 equations, each
+// tridiag(-1, 2, -1) with eigenvalues 2 - 2 cos(j pi / 9). K - s I has 50
+// negative pivots per chain eigenvalue below s. Without the end springs the
+// chains float: the pivots of a chain are 1, ..., 1, 0, the first zero on its
+// last equation, 351.
+TEST(BlockedFactor, WideBandPivotsFromSeparateChains) {
+    const int n = 400, q = 50;
+    const auto chains = [&](double diag_end, double shift) {
+        Band k(n, q + 1);
+        for (int i = 0; i < n; ++i) {
+            const bool end = i < q || i >= n - q;
+            k.at(i, i) = (end ? diag_end : 2.0) - shift;
+            if (i + q < n) k.set(i, i + q, -1.0);
+        }
+        return k;
+    };
+    for (int neqblk : {400, 100, 60}) {
+        for (double shift : {0.1, 1.7, 3.9}) {
+            SCOPED_TRACE("NEQBLK " + std::to_string(neqblk) + ", shift " + std::to_string(shift));
+            int below = 0;
+            for (int j = 1; j <= 8; ++j) below += q * (2.0 - 2.0 * std::cos(j * std::numbers::pi / 9) < shift);
+            const BlockedBand s = eigen_form(n, q + 1, neqblk);
+            Units u;
+            u.write_band(chains(2.0, shift), s, 1.0e20);
+            std::vector<double> a(static_cast<std::size_t>(s.block_words())), b(a.size());
+            std::vector<int> ltop(static_cast<std::size_t>(s.ncolb()));
+            int negatives = 0, last_eq = 0;
+            elsa::linalg::factor_blocks(s, {u.units[4], u.units[10], u.units[2], u.units[7]}, a.data(), b.data(),
+                                        ltop.data(), [&](int e0, const elsa::band::PivotLog& log) {
+                                            for (const auto& p : log.negatives) {
+                                                EXPECT_GT(e0 + p.row + 1, last_eq) << "equations in order";
+                                                last_eq = e0 + p.row + 1;
+                                            }
+                                            negatives += log.negative_count();
+                                            EXPECT_LT(log.zero_row, 0);
+                                        });
+            EXPECT_EQ(negatives, below);
+        }
+        SCOPED_TRACE("floating chains, NEQBLK " + std::to_string(neqblk));
+        const BlockedBand s = eigen_form(n, q + 1, neqblk);
+        Units u;
+        u.write_band(chains(1.0, 0.0), s, 1.0e20);
+        std::vector<double> a(static_cast<std::size_t>(s.block_words())), b(a.size());
+        std::vector<int> ltop(static_cast<std::size_t>(s.ncolb()));
+        std::vector<int> zeros;
+        int negatives = 0;
+        elsa::linalg::factor_blocks(s, {u.units[4], u.units[10], u.units[2], u.units[7]}, a.data(), b.data(),
+                                    ltop.data(), [&](int e0, const elsa::band::PivotLog& log) {
+                                        negatives += log.negative_count();
+                                        if (log.zero_row >= 0) zeros.push_back(e0 + log.zero_row + 1);
+                                    });
+        EXPECT_EQ(zeros, std::vector<int>{351});
+        EXPECT_EQ(negatives, 0);
     }
 }
 

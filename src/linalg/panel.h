@@ -1,0 +1,44 @@
+// Panel form of the L·D·Lᵀ factorization of the rows of one band block.
+//
+// The block's own columns are factorized right-looking, a panel of columns at
+// a time, so that nearly all the work is matrix–matrix products: the panel is
+// factorized (recursively halved, the halves coupled by a product), then the
+// triangle of the band that the panel reaches is updated by
+//   A22 -= L21 · D1 · L21ᵀ.
+// The columns go through a sliding window in lower band form with a leading
+// dimension of MHBAND + panel width, in which every rectangle of the band is
+// an ordinary column-major matrix; the products run through the optimized
+// BLAS dgemm when the build found one, else through our own kernel.
+//
+// The pivots, the multipliers and the pivot log are those of the column form
+// in band_kernel.h up to the rounding of the sums.
+#pragma once
+
+#include "linalg/band_kernel.h"
+
+namespace elsa::band {
+
+// True when the panel form pays for a block of this shape.
+bool panel_form_applies(const BlockShape& s);
+
+// Factorizes the columns 0..NEQBLK-1 of block `a` in place (pivots on the
+// diagonal, multipliers above it) and logs the negative pivots; a zero pivot
+// ends the factorization (the later columns then hold partly reduced values,
+// which no caller uses). The coupling columns are left alone.
+PivotLog factor_own_columns(double* a, const BlockShape& s);
+
+// Threads used by the products: ELSA_THREADS when set to a positive count,
+// else every core. The sums of one entry never depend on the count.
+int solver_threads();
+
+// C(m x n) -= A(m x k) · B(n x k)ᵀ, all column-major with leading dimensions
+// lda, ldb, ldc.
+void gemm_nt_sub(int m, int n, int k, const double* a, int lda, const double* b, int ldb, double* c, int ldc);
+
+// The same product through our own kernel (threaded over the columns of C).
+void gemm_nt_sub_own(int m, int n, int k, const double* a, int lda, const double* b, int ldb, double* c, int ldc);
+
+// True when the products run through an optimized BLAS.
+bool have_blas();
+
+}  // namespace elsa::band
