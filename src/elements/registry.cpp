@@ -56,7 +56,7 @@ constexpr ElementType kElementTypes[12] = {
     {9, nullptr, nullptr, "", "                        ", 0, true},
     {10, nullptr, nullptr, "", "                        ", 0, true},
     {11, nullptr, nullptr, "", "                        ", 0, true},
-    {12, nullptr, nullptr, "PIPE", "3/D   P I P E           ", 0, false},
+    {12, pipe_formation, pipe_stresses, "PIPE", "3/D   P I P E           ", 3, false},
 };
 
 bool in_table(int itype) { return itype >= 1 && itype <= 12; }

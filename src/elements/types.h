@@ -49,5 +49,10 @@ void shell_stresses(Job& job);
 // centroid or face centres.
 void solid8_formation(Job& job);
 void solid8_stresses(Job& job);
+// Piping system of straight tangents and circular bends with temperature-
+// dependent materials, internal pressure, thermal expansion and dead weight;
+// prints the forces and moments at the element ends and bend centres.
+void pipe_formation(Job& job);
+void pipe_stresses(Job& job);
 
 }  // namespace elsa

@@ -43,27 +43,5 @@ TEST(Elgrup, CodesOutsideTheTableAreTrusses) {
     }
 }
 
-TEST(Elgrup, TypesNotInThisBuildStopWithTheirName) {
-    const struct {
-        int code;
-        const char* name;
-    } cases[] = {{12, "PIPE"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
-        ElementModel model;
-        model.deck("");
-        try {
-            model.group({c.code, 1, 1});
-            ADD_FAILURE() << "no stop";
-        } catch (const RunStop& stop) {
-            EXPECT_EQ(stop.status, kExitDeck);
-        }
-        EXPECT_NE(model.report().find(" *** ERROR.  ELEMENT TYPE " + std::to_string(c.code) + " (" + c.name +
-                                      ") IS NOT AVAILABLE IN THIS VERSION"),
-                  std::string::npos)
-            << model.report();
-    }
-}
-
 }  // namespace
 }  // namespace elsa::elem_test

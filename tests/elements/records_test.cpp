@@ -81,7 +81,7 @@ TEST(ElementRegistry, RowsByTypeCode) {
         EXPECT_EQ(t->code, code);
         EXPECT_EQ(t->label.size(), 24u) << "four 6-character words";
         EXPECT_EQ(t->placeholder, code >= 9 && code <= 11);
-        const bool built = code != 12 && !(code >= 9 && code <= 11);
+        const bool built = !(code >= 9 && code <= 11);
         EXPECT_EQ(t->formation != nullptr, built);
         EXPECT_EQ(t->stresses != nullptr, built);
     }
