@@ -56,6 +56,14 @@ std::string truss_model() {
     return d;
 }
 
+// A boundary spring of rate 1000 along X holding the unit mass of node 2;
+// its direction node 1 lies on +X, so its force is 1000 u and its moment 0.
+std::string boundary_model() {
+    return node(1, 1, 1, 1, 1, 0, 0) + node(2, 0, 1, 1, 0, 0, 0) + "    7    1\n\n" +
+           "    2    1    0    0    0    1    0    0        0.        0.     1000.\n" +
+           "    2    0        1.\n\n        0.\n\n";
+}
+
 // The in-plane models off the axes: the same triangle, I-J along (0.8, 0.6)
 // in the X-Y plane, thickness 0.5 (k = 125, J's mass 1/24, omega^2 = 3000).
 // The membrane reports its stresses along I-J (500 u); the shell in its own
@@ -90,6 +98,8 @@ struct Case {
 std::vector<Case> cases() {
     return {
         {"type 1 truss", 2, 1, truss_model(), "    1    2", {1, 0, 0}, 1000.0, 1000.0, {1000.0, 1000.0}, 0.0},
+        {"type 7 boundary spring", 2, 1, boundary_model(), "    1    2", {1, 0, 0}, 1000.0, 1000.0, {1000.0, 0.0},
+         0.0},
         {"type 4 plane strain", 3, 2, triangle_model(), "    1    2    3    4", {0, 1, 0}, 250.0, 3000.0,
          {500.0, 0.0, 0.0, 0.0}, 0.0},
         {"type 3 membrane", 3, 2, membrane_model(), "    1    2    3    4", {0.8, 0.6, 0}, 125.0, 3000.0,
