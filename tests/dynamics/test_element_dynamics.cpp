@@ -56,6 +56,16 @@ std::string truss_model() {
     return d;
 }
 
+// A beam of unit length along X (E = 1000, A = 1, massless) from the fixed
+// node 1 to node 2, free along X with a unit mass: EA/L = 1000. Its member
+// end forces along the axis are K d: -1000 u at I, +1000 u at J, no shear.
+std::string beam_model() {
+    return node(1, 1, 1, 1, 0, 0, 0) + node(2, 0, 1, 1, 1, 0, 0) + node(3, 1, 1, 1, 0, 1, 0) +
+           "    2    1    1    0    1\n    1     1000.      0.25        0.        0.\n" +
+           "    1        1.        0.        0.        1.        1.        1.\n\n        0.        0.        0.        0.\n\n" +
+           "    1    1    2    3    1    1    0    0    0    0     0     0       0\n" + "    2    0        1.\n\n        0.\n\n";
+}
+
 // A boundary spring of rate 1000 along X holding the unit mass of node 2;
 // its direction node 1 lies on +X, so its force is 1000 u and its moment 0.
 std::string boundary_model() {
@@ -98,6 +108,8 @@ struct Case {
 std::vector<Case> cases() {
     return {
         {"type 1 truss", 2, 1, truss_model(), "    1    2", {1, 0, 0}, 1000.0, 1000.0, {1000.0, 1000.0}, 0.0},
+        {"type 2 beam", 3, 1, beam_model(), "    1    2    7    8", {1, 0, 0}, 1000.0, 1000.0,
+         {-1000.0, 0.0, 1000.0, 0.0}, 0.0},
         {"type 7 boundary spring", 2, 1, boundary_model(), "    1    2", {1, 0, 0}, 1000.0, 1000.0, {1000.0, 0.0},
          0.0},
         {"type 4 plane strain", 3, 2, triangle_model(), "    1    2    3    4", {0, 1, 0}, 250.0, 3000.0,
@@ -201,9 +213,12 @@ TEST(ElementDynamics, SpectrumGivesTheOneModeDisplacementAndStress) {
         ASSERT_EQ(d.size(), 6u) << r.report;
         for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(d[j], std::abs(c.n[j]) * u, 1e-4 * u);
         const auto s = combined_stress(r.report);
-        ASSERT_EQ(s.size(), c.stress_per_u.size()) << r.report;
-        for (std::size_t j = 0; j < c.stress_per_u.size(); ++j)
-            EXPECT_NEAR(s[j], std::abs(c.stress_per_u[j]) * u, 1e-3 * 500.0 * u);
+        for (std::size_t j = 0; j < c.stress_per_u.size(); ++j) {
+            // The spectrum lists every component; pick the requested ones.
+            const auto ic = static_cast<std::size_t>(std::stoi(c.comps.substr(5 * j, 5)));
+            ASSERT_GE(s.size(), ic) << r.report;
+            EXPECT_NEAR(s[ic - 1], std::abs(c.stress_per_u[j]) * u, 1e-3 * 500.0 * u);
+        }
     }
 }
 
