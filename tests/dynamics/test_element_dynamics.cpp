@@ -66,6 +66,21 @@ std::string beam_model() {
            "    1    1    2    3    1    1    0    0    0    0     0     0       0\n" + "    2    0        1.\n\n        0.\n\n";
 }
 
+// The unit cube brick (E = 1000, NU = 0, massless) with only node 2, the
+// corner (1, -0.5, -0.5), free along X, unit mass there. With its three
+// condensed bubble modes the corner stiffness is 201.388888889 (a separate
+// assembly at 2 x 2 x 2 Gauss points with the bubbles condensed; 2E/9 =
+// 222.2 without them). The centre stresses are E dN/dx u = 250 u and
+// G dN/dy u = G dN/dz u = -125 u; the bubbles have no slope there.
+std::string brick_model() {
+    const double p[8][3] = {{0, -.5, -.5}, {1, -.5, -.5}, {0, .5, .5}, {0, -.5, .5},
+                            {0, .5, -.5},  {1, .5, -.5},  {1, .5, .5}, {1, -.5, .5}};
+    std::string d;
+    for (int i = 0; i < 8; ++i) d += node(i + 1, i == 1 ? 0 : 1, 1, 1, p[i][0], p[i][1], p[i][2]);
+    return d + "    5    1    1    0\n    1    1000.0       0.0       0.0       0.0\n" + "\n\n\n\n\n\n" +
+           "    1    2    6    5    1    8    7    3    4    2    1    4 0 0 0 003      0.00\n" + "    2    0        1.\n\n        0.\n\n";
+}
+
 // A boundary spring of rate 1000 along X holding the unit mass of node 2;
 // its direction node 1 lies on +X, so its force is 1000 u and its moment 0.
 std::string boundary_model() {
@@ -110,6 +125,8 @@ std::vector<Case> cases() {
         {"type 1 truss", 2, 1, truss_model(), "    1    2", {1, 0, 0}, 1000.0, 1000.0, {1000.0, 1000.0}, 0.0},
         {"type 2 beam", 3, 1, beam_model(), "    1    2    7    8", {1, 0, 0}, 1000.0, 1000.0,
          {-1000.0, 0.0, 1000.0, 0.0}, 0.0},
+        {"type 5 brick", 8, 1, brick_model(), "    1    2    3    4    5    6", {1, 0, 0}, 201.388888888889,
+         201.388888888889, {250.0, 0.0, 0.0, -125.0, 0.0, -125.0}, 0.0},
         {"type 7 boundary spring", 2, 1, boundary_model(), "    1    2", {1, 0, 0}, 1000.0, 1000.0, {1000.0, 0.0},
          0.0},
         {"type 4 plane strain", 3, 2, triangle_model(), "    1    2    3    4", {0, 1, 0}, 250.0, 3000.0,
