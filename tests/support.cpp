@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -82,6 +83,15 @@ DispTable displacements(const std::string& report, int problem) {
         t[{node, lc}] = d;
     }
     return t;
+}
+
+std::string card(const char* format, ...) {
+    char buf[256];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    return std::string(buf) + "\n";
 }
 
 }  // namespace elsa::test

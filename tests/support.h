@@ -50,4 +50,7 @@ using DispTable = std::map<std::pair<int, int>, Disp>;  // (node, load case)
 // further load cases, up to the first line of another shape.
 DispTable displacements(const std::string& report, int problem = 1);
 
+// One card of a deck: printf-style fields, then the line end.
+__attribute__((format(printf, 1, 2))) std::string card(const char* format, ...);
+
 }  // namespace elsa::test

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "dynamics/history.h"
 #include "dynamics/step.h"
 #include "elements/records.h"
 #include "elements/registry.h"
@@ -28,46 +29,6 @@ void code_section(Job& job, int koutyp, int kspace) {
 [[noreturn]] void bad_component(Job& job, int c) {
     io::write(job.report, "(' *** ERROR   COMPONENT (',I5,') IS ILLEGAL.',/,1X)", c);
     stop_run(job);
-}
-
-// Component and point labels of a stress component (three characters each).
-struct Label {
-    std::string comp = "   ", point = "   ";
-};
-
-Label stress_label(int itype, int nstr, int ic) {
-    struct Row {
-        int nc;
-        std::vector<std::string_view> points, comps;
-    };
-    static const Row rows[13] = {
-        {0, {}, {}},
-        {1, {"P/A", "P"}, {""}},
-        {6, {"I)", "J)"}, {"P1(", "V2(", "V3(", "T1(", "M2(", "M3("}},
-        {6, {"I)", "J)"}, {"PX(", "VY(", "VZ(", "TX(", "MY(", "MZ("}},
-        {4, {"S0", "S1", "S2", "S3", "S4"}, {"V -", "U -", "T -", "UV-"}},
-        {6, {"SL1", "SL2"}, {"XX-", "YY-", "ZZ-", "XY-", "YZ-", "ZX-"}},
-        {3, {"S/R", "M/R"}, {"XX-", "YY-", "XY-"}},
-        {1, {"Y-F", "Y-M"}, {"BDR"}},
-        {6, {"(0)", "(1)", "(2)", "(3)", "(4)", "(5)", "(6)"}, {"SXX", "SYY", "SZZ", "SXY", "SYZ", "SZX"}},
-        {0, {}, {}},
-        {0, {}, {}},
-        {0, {}, {}},
-        {6, {"I)", "C)", "J)"}, {"PX(", "VY(", "VZ(", "TX(", "MY(", "MZ("}},
-    };
-    int kt = itype;
-    if (itype == 3) kt = 4;
-    if (itype == 12 && nstr == 12) kt = 3;
-    Label l;
-    if (kt < 1 || kt > 12 || rows[kt].nc < 1 || ic < 1) return l;
-    const Row& row = rows[kt];
-    const int kpt = (ic - 1) / row.nc + 1;
-    const int icmp = ic - (kpt - 1) * row.nc;
-    auto put = [](std::string& s, std::string_view v) { s = std::string(v) + std::string(3 - v.size(), ' '); };
-    // A point beyond the row's labels stays blank.
-    if (kpt <= static_cast<int>(row.points.size())) put(l.point, row.points[static_cast<std::size_t>(kpt - 1)]);
-    put(l.comp, row.comps[static_cast<std::size_t>(icmp - 1)]);
-    return l;
 }
 
 }  // namespace
@@ -298,12 +259,12 @@ void write_group(Job& job, const std::vector<OutSet>& sets, int koutyp, int kspa
                 io::write(job.report, "(' ELEMENT TYPE (',4A6,')   / / /   OUTPUT SET =',I4,/,1X)", io::CText{name.data(), 6, 4}, iset);
                 io::write(job.report, "(13X,' *ELEMENT NUMBER* - (*STRESS COMPONENT*)',1X)");
                 std::vector<io::OutItem> items;
-                std::vector<Label> labels(nr);
+                std::vector<StressLabel> labels(nr);
                 for (std::size_t r = 0; r < nr; ++r) {
                     labels[r] = stress_label(itype, s.nstr[r], s.comp[r]);
                     items.emplace_back(s.id[r]);
-                    items.emplace_back(io::CText{labels[r].comp.data(), 3});
-                    items.emplace_back(io::CText{labels[r].point.data(), 3});
+                    items.emplace_back(io::CText{labels[r].comp, 3});
+                    items.emplace_back(io::CText{labels[r].point, 3});
                 }
                 io::write_items(job.report, io::layout("(8X,'TIME',2X,8(I5,'-',2A3))"), items.data(), items.size());
             }

@@ -11,18 +11,12 @@
 #include <vector>
 
 #include "element_model.h"
+#include "support.h"
 
 namespace elsa::elem_test {
 namespace {
 
-__attribute__((format(printf, 1, 2))) std::string card(const char* format, ...) {
-    char buf[256];
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(buf, sizeof buf, format, ap);
-    va_end(ap);
-    return std::string(buf) + "\n";
-}
+using elsa::test::card;
 
 // Material m with NTEMP points (temperature, E) of an isotropic material
 // (nu 0.25), weight density 2, mass density 3.

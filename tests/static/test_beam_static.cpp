@@ -95,14 +95,7 @@ bool has_line(const std::string& text, const std::string& line) {
 
 // ---------------------------------------------------------------- deck cards
 
-__attribute__((format(printf, 1, 2))) std::string card(const char* format, ...) {
-    char buf[256];
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(buf, sizeof buf, format, ap);
-    va_end(ap);
-    return std::string(buf) + "\n";
-}
+using elsa::test::card;
 
 // Nodal point card: codes X Y Z XX YY ZZ, coordinates, generation increment.
 std::string node(int n, const std::array<int, 6>& c, double x, double y, double z, int ninc = 0) {

@@ -44,14 +44,7 @@ const double kI = kPi * 214.9375 / 4.0;
 const double kSf = (4.0 / 3.0) * 33.875 / 22.625;
 constexpr double kE = 3.0e7, kNu = 0.3;
 
-__attribute__((format(printf, 1, 2))) std::string card(const char* format, ...) {
-    char buf[256];
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(buf, sizeof buf, format, ap);
-    va_end(ap);
-    return std::string(buf) + "\n";
-}
+using elsa::test::card;
 
 std::string node(int n, bool fixed, double x, double y, double z, double t = 0.0) {
     const int c = fixed ? 1 : 0;

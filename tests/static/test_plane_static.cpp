@@ -27,14 +27,7 @@ using elsa::test::read_file;
 using elsa::test::run_elsa;
 using elsa::test::TempDir;
 
-__attribute__((format(printf, 1, 2))) std::string card(const char* format, ...) {
-    char buf[256];
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(buf, sizeof buf, format, ap);
-    va_end(ap);
-    return std::string(buf) + "\n";
-}
+using elsa::test::card;
 
 // Nodal point card: codes X Y Z (rotations always fixed), coordinates, temperature.
 std::string node(int n, int cx, int cy, int cz, double x, double y, double z, double t = 0.0) {

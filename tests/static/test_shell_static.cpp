@@ -30,14 +30,7 @@ using Codes = std::array<int, 6>;
 using Vec6 = std::array<double, 6>;
 using Stress = std::array<double, 6>;  // SXX SYY SXY MXX MYY MXY
 
-__attribute__((format(printf, 1, 2))) std::string card(const char* format, ...) {
-    char buf[256];
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(buf, sizeof buf, format, ap);
-    va_end(ap);
-    return std::string(buf) + "\n";
-}
+using elsa::test::card;
 
 // A real in a 10-column field with as many digits as fit, always with a
 // decimal point (a field without one would take implied decimals).

@@ -65,14 +65,7 @@ bool has_line(const std::string& text, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-__attribute__((format(printf, 1, 2))) std::string card(const char* format, ...) {
-    char buf[256];
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(buf, sizeof buf, format, ap);
-    va_end(ap);
-    return std::string(buf) + "\n";
-}
+using elsa::test::card;
 
 // Nodal point card with the three translations coded and rotations fixed.
 std::string node(int n, int cx, int cy, int cz, double x, double y, double z, double t = 0.0) {
