@@ -244,12 +244,16 @@ StressLabel stress_label(int itype, int nstr, int ic) {
 }
 
 void prplot(Job& job, std::span<const int> nodes, std::span<const int> comps, std::span<const double> xmax,
-            std::span<const double> tmax, std::span<const double> vals, int nouts, int kspace, double delt) {
+            std::span<const double> tmax, std::span<const double> vals, int nouts, int kspace, double delt,
+            PlotScale scale) {
     const std::size_t nr = nodes.size();
     double scl[kSetSize] = {};
     for (std::size_t r = 0; r < nr; ++r) {
         io::write(job.report, "(I8,12X,I3,1P,2E14.4,3X,I6)", nodes[r], comps[r], xmax[r], tmax[r], static_cast<int>(r) + 1);
-        scl[r] = std::abs(xmax[r]) > 1.0e-8 ? 50.0 / xmax[r] : xmax[r];
+        if (scale == PlotScale::kAnyNonzero)
+            scl[r] = xmax[r] != 0.0 ? 50.0 / xmax[r] : 0.0;
+        else
+            scl[r] = std::abs(xmax[r]) > 1.0e-8 ? 50.0 / xmax[r] : xmax[r];
     }
     constexpr std::string_view kAxis =
         "' ',3X,'T I M E',2X,'-1.0',21X,'-0.5',22X,'0.0',22X,'0.5',22X,'1.0',4X,'T I M E',1X)";

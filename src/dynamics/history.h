@@ -28,7 +28,12 @@ void strreq(Job& job, int nouts);
 // The normalised printer plot of one set: legend, axes, one line per output
 // time. `vals` holds NOUTS x 8 values (set rows first), `xmax`, `tmax` the
 // maxima of the NR requests, `list` the request pairs.
+// How a request is scaled to the half width of 50 columns: the forced
+// response leaves a maximum of 1.0E-8 or less unscaled, the step-by-step
+// output spans the full width for any nonzero maximum.
+enum class PlotScale { kAboveTolerance, kAnyNonzero };
 void prplot(Job& job, std::span<const int> nodes, std::span<const int> comps, std::span<const double> xmax,
-            std::span<const double> tmax, std::span<const double> vals, int nouts, int kspace, double delt);
+            std::span<const double> tmax, std::span<const double> vals, int nouts, int kspace, double delt,
+            PlotScale scale = PlotScale::kAboveTolerance);
 
 }  // namespace elsa

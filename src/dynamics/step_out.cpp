@@ -181,50 +181,6 @@ std::vector<double> read_histories(Job& job, int unit, int nreq, int nouts, int 
 constexpr std::string_view kMaxTail =
     "'  NUMBER',6X,'COMPONENT',9X,'VALUE',7X,'MAXIMUM',3X,'SYMBOL',/,1X)";
 
-// Normalised printer plot of one set: each request scaled by its own
-// absolute maximum (any nonzero maximum spans the full width).
-void plot_set(Job& job, const OutSet& s, const std::vector<double>& vals, const double* xmax, const double* tmax,
-              int nouts, int kspace, double delt) {
-    double scl[kSet] = {};
-    for (int r = 0; r < s.nr; ++r) {
-        io::write(job.report, "(I8,12X,I3,1P,2E14.4,3X,I6)", s.id[static_cast<std::size_t>(r)], s.comp[static_cast<std::size_t>(r)],
-                  xmax[r], tmax[r], r + 1);
-        scl[r] = xmax[r] != 0.0 ? 50.0 / xmax[r] : 0.0;
-    }
-    const std::string axis =
-        "' ',3X,'T I M E',2X,'-1.0',21X,'-0.5',22X,'0.0',22X,'0.5',22X,'1.0',4X,'T I M E',1X)";
-    double time = 0.0;
-    io::write(job.report, "(' ',57X,'O R D I N A T E')");
-    io::write(job.report, "(/," + axis);
-    const std::string border(101, 'X');
-    io::write(job.report, "(' ',F10.4,4X,101A1,F12.4)", time, io::CText{border.data(), 1, 101}, time);
-    std::string line(101, ' ');
-    int l = 1;
-    for (int k = 0; k < nouts; ++k) {
-        line[0] = line[50] = line[100] = 'X';
-        for (int b = 0; b < kspace; ++b) io::write(job.report, "(' ',14X,101A1)", io::CText{line.data(), 1, 101});
-        time += delt;
-        int p[kSet] = {};
-        for (int r = 0; r < s.nr; ++r) {
-            const double v = vals[static_cast<std::size_t>(k) * kSet + static_cast<std::size_t>(r)];
-            p[r] = static_cast<int>(std::clamp(std::trunc(v * scl[r]), -50.0, 50.0)) + 51;
-            char& ch = line[static_cast<std::size_t>(p[r] - 1)];
-            ch = (ch == 'X' || ch == ' ') ? static_cast<char>('1' + r) : '*';
-        }
-        if (l >= 10) {
-            io::write(job.report, "(' ',F10.4,4X,101A1,F12.4)", time, io::CText{line.data(), 1, 101}, time);
-            l = 1;
-        } else {
-            io::write(job.report, "(' ',14X,101A1)", io::CText{line.data(), 1, 101});
-            ++l;
-        }
-        for (int r = 0; r < s.nr; ++r) line[static_cast<std::size_t>(p[r] - 1)] = ' ';
-    }
-    time += delt;
-    io::write(job.report, "(' ',F10.4,4X,101A1,F12.4)", time, io::CText{border.data(), 1, 101}, time);
-    io::write(job.report, "(/," + axis);
-}
-
 // The sets of one group. `value(k, r, s)` gives request r of set s at output time k.
 template <class Value>
 void write_group(Job& job, const std::vector<OutSet>& sets, int koutyp, int kspace, int nouts, double delt, bool disp,
@@ -323,7 +279,11 @@ void write_group(Job& job, const std::vector<OutSet>& sets, int koutyp, int kspa
                           itype, iset);
                 io::write(job.report, "(' ELEMENT',9X,'STRESS',7X,'MAXIMUM',7X,'TIME AT',5X,'PLOT',/," + std::string(kMaxTail));
             }
-            plot_set(job, sets[si], plots[si].vals, plots[si].xmax, plots[si].tmax, nouts, kspace, delt);
+            prplot(job, std::span<const int>(sets[si].id.data(), static_cast<std::size_t>(sets[si].nr)),
+                   std::span<const int>(sets[si].comp.data(), static_cast<std::size_t>(sets[si].nr)),
+                   std::span<const double>(plots[si].xmax, static_cast<std::size_t>(sets[si].nr)),
+                   std::span<const double>(plots[si].tmax, static_cast<std::size_t>(sets[si].nr)), plots[si].vals, nouts, kspace, delt,
+                   PlotScale::kAnyNonzero);
         }
 }
 
