@@ -99,4 +99,21 @@ std::vector<std::vector<double>> history_rows(const std::string& report, int nth
     return rows;
 }
 
+ModalModel two_dof() {
+    ModalModel m;
+    m.nnode = 2;
+    m.ideq = {1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    m.mass = {1.0, 1.0};
+    const double l1 = (3.0 - std::sqrt(5.0)) / 2.0, l2 = (3.0 + std::sqrt(5.0)) / 2.0;
+    m.omega = {std::sqrt(l1), std::sqrt(l2)};
+    for (double l : {l1, l2}) {
+        const double n = std::sqrt(1.0 + (2.0 - l) * (2.0 - l));
+        m.phi.push_back(1.0 / n);
+        m.phi.push_back((2.0 - l) / n);
+    }
+    m.neqblk = 1;
+    m.elements = {{{1}, {1.0, 0.0}, 2}, {{1, 2}, {-1.0, 0.0, 1.0, 0.0}, 2}};
+    return m;
+}
+
 }  // namespace elsa::test

@@ -48,4 +48,9 @@ ModalRun run_on_modes(const ModalModel& m, const std::string& deck);
 // problem's `nth` table: time and values.
 std::vector<std::vector<double>> history_rows(const std::string& report, int nth = 1);
 
+// Two unit masses along X, springs of 1 from the ground to mass 1 and from
+// mass 1 to mass 2: omega^2 = (3 -+ sqrt 5) / 2 (omega = 0.618034, 1.618034),
+// one equation per block.
+ModalModel two_dof();
+
 }  // namespace elsa::test

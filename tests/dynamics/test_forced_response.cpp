@@ -14,6 +14,7 @@ using elsa::test::history_rows;
 using elsa::test::lines_of;
 using elsa::test::ModalModel;
 using elsa::test::run_on_modes;
+using elsa::test::two_dof;
 
 // One mass of 2 on a spring of 8 pi^2 along X: omega = 2 pi, period 1,
 // static deflection under a unit force 1 / (8 pi^2).
@@ -28,24 +29,6 @@ ModalModel one_dof() {
     return m;
 }
 
-// Two unit masses along X, springs of 1 from the ground to mass 1 and from
-// mass 1 to mass 2: omega^2 = (3 -+ sqrt 5) / 2, one equation per block.
-ModalModel two_dof() {
-    ModalModel m;
-    m.nnode = 2;
-    m.ideq = {1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    m.mass = {1.0, 1.0};
-    const double l1 = (3.0 - std::sqrt(5.0)) / 2.0, l2 = (3.0 + std::sqrt(5.0)) / 2.0;
-    m.omega = {std::sqrt(l1), std::sqrt(l2)};
-    for (double l : {l1, l2}) {
-        const double n = std::sqrt(1.0 + (2.0 - l) * (2.0 - l));
-        m.phi.push_back(1.0 / n);
-        m.phi.push_back((2.0 - l) / n);
-    }
-    m.neqblk = 1;
-    m.elements = {{{1}, {1.0, 0.0}, 2}, {{1, 2}, {-1.0, 0.0, 1.0, 0.0}, 2}};
-    return m;
-}
 
 constexpr const char* kStep = "    2       1.0STEP\n   0.0   1.0 100.0   1.0\n";
 constexpr const char* kRamp = "    2       1.0RAMP\n   0.0   0.0  10.0  10.0\n";

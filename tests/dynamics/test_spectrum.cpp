@@ -12,25 +12,8 @@ namespace {
 using elsa::test::lines_of;
 using elsa::test::ModalModel;
 using elsa::test::run_on_modes;
+using elsa::test::two_dof;
 
-// Two unit masses along X on springs of 1 (ground to mass 1, mass 1 to 2),
-// one equation per block: omega = 0.618034, 1.618034.
-ModalModel two_dof() {
-    ModalModel m;
-    m.nnode = 2;
-    m.ideq = {1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    m.mass = {1.0, 1.0};
-    const double l1 = (3.0 - std::sqrt(5.0)) / 2.0, l2 = (3.0 + std::sqrt(5.0)) / 2.0;
-    m.omega = {std::sqrt(l1), std::sqrt(l2)};
-    for (double l : {l1, l2}) {
-        const double n = std::sqrt(1.0 + (2.0 - l) * (2.0 - l));
-        m.phi.push_back(1.0 / n);
-        m.phi.push_back((2.0 - l) / n);
-    }
-    m.neqblk = 1;
-    m.elements = {{{1}, {1.0, 0.0}, 2}, {{1, 2}, {-1.0, 0.0, 1.0, 0.0}, 2}};
-    return m;
-}
 
 // Spectrum 0.1 at 1 s rising linearly to 2.1 at 20 s.
 const std::string kTable = " LINEAR TABLE\n    2\n       1.0       0.1\n      20.0       2.1\n";
