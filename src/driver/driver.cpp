@@ -143,9 +143,9 @@ void print_time_log(Job& job) {
 void write_viewer_files(Job& job) {
     if (!job.vtk.enabled()) return;
     std::string error;
-    const std::vector<std::string> files = job.vtk.write(error);
+    const std::vector<std::string> files = job.vtk.write(error);  // console lines
     if (!error.empty()) throw io::ScratchError(0, error);
-    for (const std::string& f : files) io::write(job.console, "(1X,'VIEWER FILE: ',A)", std::string_view(f));
+    for (const std::string& line : files) io::write(job.console, "(1X,A)", std::string_view(line));
     job.console.flush();
 }
 

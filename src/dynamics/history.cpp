@@ -62,25 +62,6 @@ std::string_view type_name(int itype) {
     return t ? t->label : std::string_view("                        ");
 }
 
-// Mode shapes of all equation rows, PHI(NEQTOT, NFREQ), from unit 7 (blocks
-// stored last block first after the frequency record).
-std::vector<double> read_all_modes(Job& job) {
-    const std::int64_t neqblk = job.eq.neqblk, nblks = job.eq.nblks, nfreq = job.ctl.nfreq;
-    const std::int64_t neqtot = neqblk * nblks;
-    std::vector<double> phi(static_cast<std::size_t>(neqtot * nfreq));
-    std::vector<double> blk(static_cast<std::size_t>(neqblk * nfreq));
-    io::ScratchUnit& u7 = job.unit(io::kUnitModes);
-    u7.rewind();
-    u7.skip();
-    for (std::int64_t b = nblks - 1; b >= 0; --b) {
-        u7.read({std::span<double>(blk)});
-        for (std::int64_t j = 0; j < nfreq; ++j)
-            for (std::int64_t i = 0; i < neqblk; ++i)
-                phi[static_cast<std::size_t>(j * neqtot + b * neqblk + i)] = blk[static_cast<std::size_t>(j * neqblk + i)];
-    }
-    return phi;
-}
-
 std::vector<double> read_qmod(Job& job, int nouts) {
     std::vector<double> q(static_cast<std::size_t>(job.ctl.nfreq) * static_cast<std::size_t>(std::max(nouts, 0)));
     io::ScratchUnit& u4 = job.unit(io::kUnitStiffness);
@@ -226,6 +207,25 @@ void hstout(Job& job, const std::vector<OutputSet>& sets, const std::vector<doub
 [[noreturn]] void request_error(Job& job, const std::string& what) { deck_error(job, what); }
 
 }  // namespace
+
+// Mode shapes of all equation rows, PHI(NEQTOT, NFREQ), from unit 7 (blocks
+// stored last block first after the frequency record).
+std::vector<double> read_all_modes(Job& job) {
+    const std::int64_t neqblk = job.eq.neqblk, nblks = job.eq.nblks, nfreq = job.ctl.nfreq;
+    const std::int64_t neqtot = neqblk * nblks;
+    std::vector<double> phi(static_cast<std::size_t>(neqtot * nfreq));
+    std::vector<double> blk(static_cast<std::size_t>(neqblk * nfreq));
+    io::ScratchUnit& u7 = job.unit(io::kUnitModes);
+    u7.rewind();
+    u7.skip();
+    for (std::int64_t b = nblks - 1; b >= 0; --b) {
+        u7.read({std::span<double>(blk)});
+        for (std::int64_t j = 0; j < nfreq; ++j)
+            for (std::int64_t i = 0; i < neqblk; ++i)
+                phi[static_cast<std::size_t>(j * neqtot + b * neqblk + i)] = blk[static_cast<std::size_t>(j * neqblk + i)];
+    }
+    return phi;
+}
 
 StressLabel stress_label(int itype, int nstr, int ic) {
     int kt = itype;

@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "driver/job.h"
 
@@ -18,6 +19,10 @@ struct StressLabel {
     char point[3];
 };
 StressLabel stress_label(int itype, int nstr, int ic);
+
+// Mode shapes of all equation rows, PHI(NEQTOT, NFREQ), from unit 7 (blocks
+// stored last block first after the frequency record).
+std::vector<double> read_all_modes(Job& job);
 
 // Displacement requests and histories. PHI is all modes by equation rows
 // (NEQTOT x NFREQ), QMOD the modal displacements (NFREQ x NOUTS).

@@ -8,6 +8,7 @@
 
 #include "dynamics/dynamics.h"
 #include "dynamics/history.h"
+#include "dynamics/viewer.h"
 #include "eigen/eigen_header.h"
 
 namespace elsa {
@@ -445,6 +446,7 @@ void modsup(Job& job) {
     // The histories are timed at the output interval, for stresses as well
     // as for displacements.
     dyn.out_delt = nprint * delt;
+    if (exec) viewer_forced_response(job, nouts, dyn.out_delt);
     check_storage(job, std::max(8 * std::int64_t{nfreq} + neqtot * nfreq, 8 * std::int64_t{nfreq} + std::int64_t{nfreq} * nouts));
     disreq(job, nouts);
     const double t4 = timer();

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "dynamics/step.h"
+#include "dynamics/viewer.h"
 #include "io/layout.h"
 #include "linalg/band_kernel.h"
 #include "linalg/blocked.h"
@@ -145,6 +146,7 @@ void stpint(Job& job, const linalg::BlockedBand& sys, const std::vector<double>&
             if (i10v >= 1 && m % i10v == 0) u10.write({std::span<const double>(v)});
             if (i10a >= 1 && m % i10a == 0) u10.write({std::span<const double>(acc)});
         }
+        if (m % job.step.nprint == 0) job.vtk.add_history(m * dt, u);
         if (nbuf > 0 && m % job.step.nprint == 0) {
             for (int q = 0; q < nd; ++q)
                 hd[static_cast<std::size_t>(q) * static_cast<std::size_t>(nbuf) + static_cast<std::size_t>(kb)] =
@@ -233,6 +235,7 @@ void dirint(Job& job) {
         if (freew < nreq) memchk(job, nreq - freew);
         nbuf = static_cast<int>(std::min<std::int64_t>(freew / nreq, nouts));
     }
+    if (exec) viewer_begin_history(job, nouts);
     if (exec) stpint(job, sys, xmass, rq, nbuf);
     const double t5 = timer();
 

@@ -18,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -71,6 +72,39 @@ void print_matrices(Job& job, const piping::Matrices& m) {
     io::write(job.report, "(/,/,' STRESS-DISPLACEMENT TRANSFORMATION',/,1X)");
     io::write(job.report, "(/,/,/,(6E20.8))", by_rows(m.sa.data(), m.nstr, 6, piping::kMaxStr, 0));
     io::write(job.report, "(/,/,/,(6E20.8))", by_rows(m.sa.data(), m.nstr, 6, piping::kMaxStr, 6));
+}
+
+// ---------------------------------------------------------------- viewer files
+
+// The element as a cell of the viewer files: a tangent as a line, a bend as
+// a polyline through points on its arc, one segment per 7.5 degrees of its
+// central angle and at least two (a line when its geometry is in error).
+void add_viewer_cell(Job& job, const Element& el, const Geometry& g, const Vec3& pi) {
+    if (!job.vtk.enabled()) return;
+    if (!el.is_bend || !g.ok) {
+        job.vtk.add_cell(el.n, std::array{el.i, el.j});
+        return;
+    }
+    constexpr double kSegmentAngle = 3.14159265358979323846 / 24.0;
+    const int segments = std::max(2, static_cast<int>(std::ceil(g.theta / kSegmentAngle - 1.0e-9)));
+    std::vector<double> fraction;
+    for (int k = 1; k < segments; ++k) fraction.push_back(static_cast<double>(k) / segments);
+    job.vtk.add_polyline(el.n, el.i, el.j, bend_arc(el, g, pi, segments), fraction);
+}
+
+// The forces and moments of an element for the viewer files, in the stations
+// END-I, CENTER, END-J of the group's names; a tangent has no centre.
+void add_viewer_stresses(Job& job, int e, int lcase, std::span<const double> sigma) {
+    if (!job.vtk.enabled()) return;
+    if (sigma.size() == 18) {
+        job.vtk.add_stresses(e, lcase, sigma);
+        return;
+    }
+    std::array<double, 18> s;
+    s.fill(std::numeric_limits<double>::quiet_NaN());
+    std::copy_n(sigma.begin(), std::min<std::size_t>(sigma.size(), 6), s.begin());
+    if (sigma.size() >= 12) std::copy_n(sigma.begin() + 6, 6, s.begin() + 12);
+    job.vtk.add_stresses(e, lcase, s);
 }
 
 // ---------------------------------------------------------------- elements
@@ -172,6 +206,7 @@ void Group::form(const Element& el) {
     const auto s = static_cast<std::size_t>(el.sec - 1);
     const Geometry g = el.is_bend ? bend_axes(job, el, pi, pj, t_.wall[s]) : tangent_axes(job, el, pi, pj);
     if (!g.ok) in_error_ = true;
+    add_viewer_cell(job, el, g, pi);
 
     piping::Props p;
     const double tavg = (nodes_.t(el.i) + nodes_.t(el.j)) / 2.0;
@@ -445,6 +480,7 @@ void stresses(Job& job) {
                 count += 3;
             }
             if (job.ctl.n10sv == 1) u10.write({e, lcase, sigma});
+            add_viewer_stresses(job, e, lcase, sigma);
         });
 }
 

@@ -174,4 +174,18 @@ Geometry bend_axes(Job& job, const Element& el, const Vec3& pi, const Vec3& pj, 
     return g;
 }
 
+// The centre of curvature lies at the radius along the local y axis at node
+// I; the point at angle phi from I is centre + R (x sin phi - y cos phi).
+std::vector<double> bend_arc(const Element& el, const Geometry& g, const Vec3& pi, int segments) {
+    const Vec3 x{g.t[0], g.t[1], g.t[2]}, y{g.t[3], g.t[4], g.t[5]};
+    const double r = el.radius;
+    std::vector<double> pts;
+    for (int k = 1; k < segments; ++k) {
+        const double phi = g.theta * k / segments;
+        const double s = std::sin(phi), c = std::cos(phi);
+        for (std::size_t d = 0; d < 3; ++d) pts.push_back(pi[d] + r * y[d] + r * (x[d] * s - y[d] * c));
+    }
+    return pts;
+}
+
 }  // namespace elsa::piping

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "driver/job.h"
 #include "elements/pipe_matrices.h"
@@ -75,5 +76,10 @@ struct Geometry {
 // A geometry error is printed and leaves ok false.
 Geometry tangent_axes(Job& job, const Element& el, const Vec3& pi, const Vec3& pj);
 Geometry bend_axes(Job& job, const Element& el, const Vec3& pi, const Vec3& pj, double wall);
+
+// Points on the arc of a bend with sound geometry `g`, between its nodes
+// (node I at pi): the `segments` - 1 inner points that split the central
+// angle evenly, x, y, z each, in order from I to J.
+std::vector<double> bend_arc(const Element& el, const Geometry& g, const Vec3& pi, int segments);
 
 }  // namespace elsa::piping

@@ -34,6 +34,14 @@ constexpr std::string_view kSolid21Stresses[] = {
     ELSA_SOLID_POINT("SOLID", 4), ELSA_SOLID_POINT("SOLID", 5), ELSA_SOLID_POINT("SOLID", 6),
     ELSA_SOLID_POINT("SOLID", 7)};
 #undef ELSA_SOLID_POINT
+// Six forces and moments in the station's axes at end I, the centre of a
+// bend and end J.
+#define ELSA_PIPE_STATION(s)                                                                        \
+    "PIPE AXIAL FORCE " s, "PIPE Y-AXIS SHEAR " s, "PIPE Z-AXIS SHEAR " s, "PIPE TORSIONAL MOMENT " s, \
+        "PIPE Y-AXIS MOMENT " s, "PIPE Z-AXIS MOMENT " s
+constexpr std::string_view kPipeStresses[] = {ELSA_PIPE_STATION("END-I"), ELSA_PIPE_STATION("CENTER"),
+                                              ELSA_PIPE_STATION("END-J")};
+#undef ELSA_PIPE_STATION
 
 // One row per element type code 1..12. Codes 3 and 4 share their routines,
 // which tell them apart by the code in KGROUP(1).
@@ -56,7 +64,7 @@ constexpr ElementType kElementTypes[12] = {
     {9, nullptr, nullptr, "", "                        ", 0, true},
     {10, nullptr, nullptr, "", "                        ", 0, true},
     {11, nullptr, nullptr, "", "                        ", 0, true},
-    {12, pipe_formation, pipe_stresses, "PIPE", "3/D   P I P E           ", 3, false},
+    {12, pipe_formation, pipe_stresses, "PIPE", "3/D   P I P E           ", vtk::kLine, false, kPipeStresses},
 };
 
 bool in_table(int itype) { return itype >= 1 && itype <= 12; }

@@ -1,0 +1,42 @@
+#include "dynamics/viewer.h"
+
+#include <vector>
+
+#include "dynamics/history.h"
+
+namespace elsa {
+
+void viewer_begin_history(Job& job, int nouts) {
+    if (!job.vtk.enabled()) return;
+    std::vector<int> ideq(static_cast<std::size_t>(job.ctl.nnode) * 6);
+    io::ScratchUnit& u8 = job.unit(io::kUnitModel);
+    u8.rewind();
+    u8.read({std::span<int>(ideq)});
+    u8.rewind();
+    job.vtk.begin_history(ideq, nouts);
+}
+
+void viewer_forced_response(Job& job, int nouts, double out_delt) {
+    if (!job.vtk.enabled()) return;
+    viewer_begin_history(job, nouts);
+    if (nouts < 1) return;
+    const std::size_t nfreq = static_cast<std::size_t>(job.ctl.nfreq), neqn = static_cast<std::size_t>(job.eq.neqn);
+    const std::size_t neqtot = static_cast<std::size_t>(job.eq.neqblk) * static_cast<std::size_t>(job.eq.nblks);
+    const std::vector<double> phi = read_all_modes(job);
+    std::vector<double> qmod(nfreq * static_cast<std::size_t>(nouts));
+    io::ScratchUnit& u4 = job.unit(io::kUnitStiffness);
+    u4.rewind();
+    u4.read({std::span<double>(qmod)});
+    std::vector<double> u(neqn);
+    for (int k = 0; k < nouts; ++k) {
+        std::fill(u.begin(), u.end(), 0.0);
+        for (std::size_t j = 0; j < nfreq; ++j) {
+            const double q = qmod[j + nfreq * static_cast<std::size_t>(k)];
+            const double* mode = phi.data() + j * neqtot;
+            for (std::size_t e = 0; e < neqn; ++e) u[e] += q * mode[e];
+        }
+        job.vtk.add_history((k + 1) * out_delt, u);
+    }
+}
+
+}  // namespace elsa
