@@ -39,8 +39,12 @@ constexpr const char* kUsage =
     "  Without INPUT and OUTPUT the file names are asked for on the console.\n"
     "  --vtk   also write the model and results for the ParaView viewer next to\n"
     "          the report: OUTPUT's name without its extension, followed by\n"
-    "          _p<problem>_lc<load case>.vtu (or _mode<n>, _spectrum<n>; _p<problem>.vtu\n"
-    "          when the problem has no results), and a .pvd collection listing them\n"
+    "          _p<problem>_lc<load case>.vtu (or _mode<n>, _spectrum; _p<problem>.vtu\n"
+    "          when the problem has no such results), and a .pvd collection listing\n"
+    "          them; a forced response or step-by-step integration also writes\n"
+    "          _p<problem>_history<k>.vtu for its k-th output time (at most 1000\n"
+    "          files) and _p<problem>_history.pvd with the times as its steps\n"
+    "          example: elsa --vtk examples/mast_earthquake.dat mast.out\n"
     "  --help  print this text\n";
 
 void set_name(std::array<char, 20>& slot, const std::string& name) {

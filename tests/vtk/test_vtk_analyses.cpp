@@ -437,4 +437,28 @@ TEST(VtkExport, EveryExampleDeckLoadsBack) {
     }
 }
 
+// A viewer file that cannot be written (a folder of its name is in the way)
+// ends the run with status 2 and names the file in the report and on the
+// console; a history stops writing at that file.
+TEST(VtkExport, AFileThatCannotBeWrittenEndsTheRun) {
+    struct Case {
+        const char* deck;
+        const char* blocked;
+        const char* not_written;
+    };
+    const Case cases[] = {{"braced_panel.dat", "report_p1_lc1.vtu", "report.pvd"},
+                          {"chain_shock.dat", "report_p1_history3.vtu", "report_p1_history4.vtu"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deck);
+        TempDir dir;
+        std::filesystem::create_directory(dir / c.blocked);
+        const auto r = run_elsa(dir, example(c.deck), "--vtk");
+        EXPECT_EQ(r.status, 2);
+        const std::string message = std::string("the viewer file ") + c.blocked + " cannot be written";
+        EXPECT_NE(r.report.find(message), std::string::npos) << r.report;
+        EXPECT_NE(r.console.find(message), std::string::npos) << r.console;
+        EXPECT_FALSE(std::filesystem::exists(dir / c.not_written));
+    }
+}
+
 }  // namespace
