@@ -222,20 +222,25 @@ TEST(VtkDynamics, HistoriesMatchTheReportsTables) {
     struct Case {
         const char* name;
         std::string deck;
+        int problem;                       // of the history (and of its table)
         std::size_t outputs;
         double dt;                         // output interval
         std::vector<std::array<int, 2>> requests;  // node, component of the table's columns
         std::vector<std::string> main;     // the files of the run's collection
     };
-    // The examples with a history table in place of the printer plot.
+    // The examples with a history table in place of the printer plot; a
+    // restart of the step-by-step integration under twice the load.
+    const std::string chain = replaced(example("chain_shock.dat"), "\n    2    0\n    3    1\n", "\n    1    0\n    3    1\n");
+    const std::string restart = "RESTART\n    5    1    1    0   -4    0    0    0    0\n" +
+                                replaced(chain.substr(chain.find("    5    1    1    0      100.")), "      100.", "      200.");
     const Case cases[] = {
         {"forced response (mode superposition)",
-         replaced(example("mast_earthquake.dat"), "\n    2    0\n    6    1\n", "\n    1    0\n    6    1\n"), 120,
+         replaced(example("mast_earthquake.dat"), "\n    2    0\n    6    1\n", "\n    1    0\n    6    1\n"), 1, 120,
          50 * 0.0005, {{6, 1}, {4, 1}},
          {"report_p1_mode1.vtu", "report_p1_mode2.vtu", "report_p1_mode3.vtu", "report_p1_mode4.vtu",
           "report_p2_spectrum.vtu"}},
-        {"step-by-step integration", replaced(example("chain_shock.dat"), "\n    2    0\n    3    1\n", "\n    1    0\n    3    1\n"),
-         50, 4 * 0.002, {{3, 1}, {5, 1}}, {"report_p1.vtu"}},
+        {"step-by-step integration", chain, 1, 50, 4 * 0.002, {{3, 1}, {5, 1}}, {"report_p1.vtu"}},
+        {"step-by-step restart", chain + restart, 2, 50, 4 * 0.002, {{3, 1}, {5, 1}}, {"report_p1.vtu", "report_p2.vtu"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,18 +250,18 @@ TEST(VtkDynamics, HistoriesMatchTheReportsTables) {
         std::vector<std::string> main;
         for (const Dataset& s : read_back(dir / "report.pvd")) main.push_back(s.file);
         EXPECT_EQ(main, c.main);
-        EXPECT_NE(r.console.find("report_p1_history.pvd, THE DISPLACEMENT HISTORY IN " + std::to_string(c.outputs) +
-                                 " FILES"),
+        const std::string stem = "report_p" + std::to_string(c.problem) + "_history";
+        EXPECT_NE(r.console.find(stem + ".pvd, THE DISPLACEMENT HISTORY IN " + std::to_string(c.outputs) + " FILES"),
                   std::string::npos)
             << r.console;
-        const auto sets = read_back(dir / "report_p1_history.pvd");
+        const auto sets = read_back(dir / (stem + ".pvd"));
         ASSERT_EQ(sets.size(), c.outputs);
-        const auto rows = history_rows(r.report, 1);
+        const auto rows = history_rows(r.report, c.problem);
         ASSERT_EQ(rows.size(), c.outputs);
         for (std::size_t k = 0; k < c.outputs; ++k) {
             const Dataset& s = sets[k];
             SCOPED_TRACE(s.file);
-            EXPECT_EQ(s.file, "report_p1_history" + std::to_string(k + 1) + ".vtu");
+            EXPECT_EQ(s.file, stem + std::to_string(k + 1) + ".vtu");
             EXPECT_NEAR(s.timestep, static_cast<double>(k + 1) * c.dt, 1e-12);
             EXPECT_EQ(s.at("TIME").values.at(0), s.timestep);
             EXPECT_EQ(s.at("OUTPUT_TIME").values.at(0), static_cast<double>(k + 1));

@@ -223,30 +223,51 @@ std::set<std::string> folder(const TempDir& dir) {
     return names;
 }
 
-// The report without the time logs (the only lines that differ from run to run).
+// The report without the time logs (the only lines that differ from run to
+// run: a time after "=" or after a dotted leader).
 std::string without_times(const std::string& report) {
-    static const std::regex time(".*=\\s*-?[0-9]+\\.[0-9]{3}$");
+    static const std::regex time(".*(=|\\.\\.\\.)\\s*-?[0-9]+\\.[0-9]{3}$");
     std::string out;
     for (const std::string& l : lines_of(report))
         if (!std::regex_match(l, time)) out += l + "\n";
     return out;
 }
 
-// Without the option the folder gets no viewer file; with it, the report
-// stays the same and the viewer files are the only new ones.
+// Without the option the folder gets no viewer file; with it, the report and
+// the plotting file stay the same and the viewer files are the only new ones,
+// for the static, pipe, modal, forced response, spectrum and step-by-step
+// examples alike.
 TEST(VtkExport, TheOptionAddsFilesAndChangesNothingElse) {
-    TempDir plain, with;
-    const std::string deck = example("braced_panel.dat");
-    const auto a = run_elsa(plain, deck);
-    const auto b = run_elsa(with, deck, "--vtk");
-    ASSERT_EQ(a.status, 0);
-    ASSERT_EQ(b.status, 0);
-    EXPECT_EQ(without_times(a.report), without_times(b.report));
-    EXPECT_EQ(folder(plain), (std::set<std::string>{"console.txt", "deck.dat", "qelout.txt", "report.out"}));
-    std::set<std::string> extra;
-    for (const std::string& f : folder(with))
-        if (!folder(plain).count(f)) extra.insert(f);
-    EXPECT_EQ(extra, (std::set<std::string>{"report.pvd", "report_p1_lc1.vtu", "report_p1_lc2.vtu"}));
+    struct Case {
+        const char* deck;
+        std::set<std::string> extra;  // empty: any viewer file names
+    };
+    const Case cases[] = {{"braced_panel.dat", {"report.pvd", "report_p1_lc1.vtu", "report_p1_lc2.vtu"}},
+                          {"pipe_header.dat", {}},
+                          {"mast_earthquake.dat", {}},
+                          {"chain_shock.dat", {}}};
+    static const std::regex viewer_file("report(_p[0-9]+(_lc[0-9]+|_mode[0-9]+|_spectrum|_history[0-9]+)?\\.vtu|"
+                                        "_p[0-9]+_history\\.pvd|\\.pvd)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deck);
+        TempDir plain, with;
+        const std::string deck = example(c.deck);
+        const auto a = run_elsa(plain, deck);
+        const auto b = run_elsa(with, deck, "--vtk");
+        ASSERT_EQ(a.status, 0);
+        ASSERT_EQ(b.status, 0);
+        EXPECT_EQ(without_times(a.report), without_times(b.report));
+        EXPECT_EQ(read_file(plain / "qelout.txt"), read_file(with / "qelout.txt"));
+        EXPECT_EQ(folder(plain), (std::set<std::string>{"console.txt", "deck.dat", "qelout.txt", "report.out"}));
+        std::set<std::string> extra;
+        for (const std::string& f : folder(with))
+            if (!folder(plain).count(f)) extra.insert(f);
+        if (!c.extra.empty()) {
+            EXPECT_EQ(extra, c.extra);
+        }
+        EXPECT_FALSE(extra.empty());
+        for (const std::string& f : extra) EXPECT_TRUE(std::regex_match(f, viewer_file)) << f;
+    }
 }
 
 TEST(VtkExport, HelpNamesTheOptionAndUnknownOptionsAreRefused) {
