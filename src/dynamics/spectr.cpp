@@ -9,6 +9,7 @@
 
 #include "dynamics/dynamics.h"
 #include "dynamics/history.h"
+#include "dynamics/viewer.h"
 #include "eigen/eigen_header.h"
 #include "elements/records.h"
 #include "elements/registry.h"
@@ -255,6 +256,7 @@ void spectr(Job& job) {
                 element_stresses(rec, std::span<const double, 4>(kNoLoads), umod.data() + f * neqtot,
                                  std::span<double>(sig.data() + f * ns, ns));
             const int ngrp = (rec.nstr - 1) / 12 + 1;
+            std::vector<double> comb(ns);  // all the element's combined stresses, for the viewer files
             for (int c = 1; c <= ngrp; ++c) {
                 const int lo = 12 * (c - 1) + 1, hi = std::min(12 * c, rec.nstr);
                 const int nc = std::max(hi - lo + 1, 0);
@@ -285,6 +287,7 @@ void spectr(Job& job) {
                     }
                     io::write_items(job.report, io::layout("(12(5X,2A3))"), items.data(), items.size());
                 }
+                std::copy(scomb, scomb + nc, comb.begin() + lo - 1);
                 io::write(job.report, "(12E11.4)", std::span<const double>(scomb, static_cast<std::size_t>(nc)));
                 io::write(job.report, "(' ')");
                 if (itype == 12 && job.kgroup[12] == 1) {
@@ -297,6 +300,7 @@ void spectr(Job& job) {
                     }
                 }
             }
+            viewer_spectrum_stresses(job, g + 1, n, itype, comb, nfreq + 1);
         }
     }
     const double t3 = timer();

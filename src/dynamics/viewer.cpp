@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dynamics/history.h"
+#include "elements/pipe_group.h"
 
 namespace elsa {
 
@@ -37,6 +38,15 @@ void viewer_forced_response(Job& job, int nouts, double out_delt) {
         }
         job.vtk.add_history((k + 1) * out_delt, u);
     }
+}
+
+void viewer_spectrum_stresses(Job& job, int g, int n, int itype, std::span<const double> comb, int combination) {
+    if (!job.vtk.enabled()) return;
+    job.vtk.stress_group(g);
+    if (itype == 12)
+        job.vtk.add_stresses(n, combination, piping::viewer_stations(comb), vtk::StepKind::spectrum);
+    else
+        job.vtk.add_stresses(n, combination, comb, vtk::StepKind::spectrum);
 }
 
 }  // namespace elsa

@@ -92,21 +92,6 @@ void add_viewer_cell(Job& job, const Element& el, const Geometry& g, const Vec3&
     job.vtk.add_polyline(el.n, el.i, el.j, bend_arc(el, g, pi, segments), fraction);
 }
 
-// The forces and moments of an element for the viewer files, in the stations
-// END-I, CENTER, END-J of the group's names; a tangent has no centre.
-void add_viewer_stresses(Job& job, int e, int lcase, std::span<const double> sigma) {
-    if (!job.vtk.enabled()) return;
-    if (sigma.size() == 18) {
-        job.vtk.add_stresses(e, lcase, sigma);
-        return;
-    }
-    std::array<double, 18> s;
-    s.fill(std::numeric_limits<double>::quiet_NaN());
-    std::copy_n(sigma.begin(), std::min<std::size_t>(sigma.size(), 6), s.begin());
-    if (sigma.size() >= 12) std::copy_n(sigma.begin() + 6, 6, s.begin() + 12);
-    job.vtk.add_stresses(e, lcase, s);
-}
-
 // ---------------------------------------------------------------- elements
 
 const char* const kHeader =
@@ -480,11 +465,27 @@ void stresses(Job& job) {
                 count += 3;
             }
             if (job.ctl.n10sv == 1) u10.write({e, lcase, sigma});
-            add_viewer_stresses(job, e, lcase, sigma);
+            if (job.vtk.enabled()) job.vtk.add_stresses(e, lcase, viewer_stations(sigma));
         });
 }
 
 }  // namespace
+
+namespace piping {
+
+std::array<double, 18> viewer_stations(std::span<const double> sigma) {
+    std::array<double, 18> s;
+    s.fill(std::numeric_limits<double>::quiet_NaN());
+    if (sigma.size() >= 18) {
+        std::copy_n(sigma.begin(), 18, s.begin());
+    } else {
+        std::copy_n(sigma.begin(), std::min<std::size_t>(sigma.size(), 6), s.begin());
+        if (sigma.size() >= 12) std::copy_n(sigma.begin() + 6, 6, s.begin() + 12);
+    }
+    return s;
+}
+
+}  // namespace piping
 
 void pipe_formation(Job& job) { formation(job); }
 

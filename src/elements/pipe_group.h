@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -76,6 +77,11 @@ struct Geometry {
 // A geometry error is printed and leaves ok false.
 Geometry tangent_axes(Job& job, const Element& el, const Vec3& pi, const Vec3& pj);
 Geometry bend_axes(Job& job, const Element& el, const Vec3& pi, const Vec3& pj, double wall);
+
+// Forces and moments of an element (NSTR = 12 for a tangent, 18 for a bend)
+// in the order of the group's names in the viewer files: END-I, CENTER,
+// END-J; a tangent has NaN at the centre.
+std::array<double, 18> viewer_stations(std::span<const double> sigma);
 
 // Points on the arc of a bend with sound geometry `g`, between its nodes
 // (node I at pi): the `segments` - 1 inner points that split the central

@@ -116,11 +116,11 @@ Results::Step& Results::step(StepKind kind, int number) {
     return s;
 }
 
-void Results::add_stresses(int m, int lcase, std::span<const double> sigma) {
+void Results::add_stresses(int m, int lcase, std::span<const double> sigma, StepKind kind) {
     if (!enabled_ || stress_group_ < 1 || stress_group_ > static_cast<int>(groups_.size())) return;
     const Group& g = groups_[static_cast<std::size_t>(stress_group_ - 1)];
     if (m < 1 || m > g.ncells) return;
-    Step& s = step(StepKind::load_case, lcase);
+    Step& s = step(kind, lcase);
     s.stress.resize(stress_names_.size());
     const std::size_t cell = static_cast<std::size_t>(g.first_cell + m - 1);
     const std::size_t n = std::min(sigma.size(), g.stress_column.size());

@@ -2,7 +2,8 @@
 // files while the analysis runs (`elsa --vtk`): the nodes, one cell per
 // element with its type, group and element numbers, the nodal vectors of every
 // load case, mode shape or combined spectrum response, and the element
-// stresses of the static load cases. At the end of each problem write()
+// stresses of the static load cases and of the spectrum combination. At the
+// end of each problem write()
 // makes one .vtu file per load case or mode (the model alone when the problem
 // has no results) and rewrites the run's .pvd collection that lists them all.
 //
@@ -68,9 +69,10 @@ public:
     // Stress phase of group `group` (1-based, deck order).
     void stress_group(int group);
     // Stresses of the m-th element of that group (in formation order) for
-    // load case `lcase`; values beyond the group's names, and NaN (a stress
-    // the element does not have), are left out.
-    void add_stresses(int m, int lcase, std::span<const double> sigma);
+    // load case `lcase` (or for vector `lcase` of the given kind, e.g. the
+    // combined stresses of a spectrum analysis); values beyond the group's
+    // names, and NaN (a stress the element does not have), are left out.
+    void add_stresses(int m, int lcase, std::span<const double> sigma, StepKind kind = StepKind::load_case);
 
     // Six components (X, Y, Z translations and rotations) of node `node` in
     // vector `number` (from 1) of the given kind. Of the spectrum vectors

@@ -187,30 +187,75 @@ TEST(VtkPipe, BendsArePolylinesOnTheirArcsWithTheReportsForces) {
     }
 }
 
-// The second problem of the mast example is a response spectrum analysis on
-// the modes of the first: its file holds the combined displacements, the
-// last of the five vectors the report prints for every node.
-TEST(VtkDynamics, SpectrumFileHoldsTheCombinedDisplacements) {
+// The spectrum file holds the combined displacements, the last of the
+// vectors the report prints for every node, and the combined element forces
+// of the report's stress printout (E11.4), named after its labels: the mast
+// example (its second problem runs on the modes of the first) and the pipe
+// header example (tangents and a bend) turned into a spectrum analysis.
+TEST(VtkDynamics, SpectrumFileHoldsTheCombinedDisplacementsAndStresses) {
     NEED_VTK();
-    TempDir dir;
-    const auto r = run_elsa(dir, example("mast_earthquake.dat"), "--vtk");
-    ASSERT_EQ(r.status, 0) << r.console;
-    const auto sets = read_back(dir / "report.pvd");
-    ASSERT_EQ(sets.size(), 5u);  // four modes, then the spectrum
-    const Dataset& s = sets[4];
-    EXPECT_EQ(s.file, "report_p2_spectrum.vtu");
-    EXPECT_EQ(s.at("PROBLEM").values, (std::vector<double>{2}));
-    EXPECT_EQ(s.at("MODES_COMBINED").values, (std::vector<double>{4}));
-    const auto table = displacements(r.report, 2);
-    ASSERT_EQ(table.size(), 7u * 5u);
-    for (const auto& [key, d] : table) {
-        const auto [node, v] = key;
-        if (v != 5) continue;
-        for (std::size_t c = 0; c < 3; ++c) {
-            const std::size_t k = 3 * static_cast<std::size_t>(node - 1) + c;
-            expect_printed(s.at("DISPLACEMENT").values.at(k), d.v[c], "node " + std::to_string(node));
-            expect_printed(s.at("ROTATION").values.at(k), d.v[c + 3], "node " + std::to_string(node));
+    std::string pipe = example("pipe_header.dat");
+    pipe = replaced(pipe, "    8    1    4    0    0", "    8    1    1    3    3");
+    pipe = pipe.substr(0, pipe.find("\n\n        1.\n") + 1) +
+           "\n        0.\n    0    0    0 1.0E-10\n       1.0       1.0       1.0    1      0.05\n"
+           " DESIGN SPECTRUM\n    2\n       0.0     100.0\n      10.0     100.0\n";
+    struct Case {
+        const char* name;
+        std::string deck;
+        int problem, nfreq, nnode;
+        std::size_t step;  // of the spectrum file in the run's collection
+        int printout;      // the nodal printout of the combination (the mode shapes come first)
+        std::string prefix;
+        std::map<std::string, std::string> comps, points;
+        int headings;  // element headings of the stress printout
+    };
+    const Case cases[] = {
+        {"beams", example("mast_earthquake.dat"), 2, 4, 7, 4, 2, "BEAM_",
+         {{"P1(", "AXIAL_R1"}, {"V2(", "SHEAR_R2"}, {"V3(", "SHEAR_R3"}, {"T1(", "TORSION_M1"}, {"M2(", "BENDING_M2"},
+          {"M3(", "BENDING_M3"}},
+         {{"I) ", "_END_I"}, {"J) ", "_END_J"}}, 5},
+        {"pipe", pipe, 1, 3, 8, 3, 2, "PIPE_",
+         {{"PX(", "AXIAL_FORCE"}, {"VY(", "Y-AXIS_SHEAR"}, {"VZ(", "Z-AXIS_SHEAR"}, {"TX(", "TORSIONAL_MOMENT"},
+          {"MY(", "Y-AXIS_MOMENT"}, {"MZ(", "Z-AXIS_MOMENT"}},
+         {{"I) ", "_END-I"}, {"C) ", "_CENTER"}, {"J) ", "_END-J"}}, 8},  // the bend's 18 in two headings
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto r = run_elsa(dir, c.deck, "--vtk");
+        ASSERT_EQ(r.status, 0) << r.console;
+        const auto sets = read_back(dir / "report.pvd");
+        ASSERT_EQ(sets.size(), c.step + 1);
+        const Dataset& s = sets[c.step];
+        EXPECT_EQ(s.file, "report_p" + std::to_string(c.problem) + "_spectrum.vtu");
+        EXPECT_EQ(s.at("MODES_COMBINED").values, (std::vector<double>{static_cast<double>(c.nfreq)}));
+        const auto table = displacements(r.report, c.printout);
+        ASSERT_EQ(table.size(), static_cast<std::size_t>(c.nnode * (c.nfreq + 1)));
+        for (const auto& [key, d] : table) {
+            const auto [node, v] = key;
+            if (v != c.nfreq + 1) continue;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const std::size_t at = 3 * static_cast<std::size_t>(node - 1) + k;
+                expect_printed(s.at("DISPLACEMENT").values.at(at), d.v[k], "node " + std::to_string(node));
+                expect_printed(s.at("ROTATION").values.at(at), d.v[k + 3], "node " + std::to_string(node));
+            }
         }
+        const auto lines = lines_of(r.report);
+        int headings = 0;
+        for (std::size_t i = 0; i + 3 < lines.size(); ++i) {
+            const auto at = lines[i].find("/ / /   ELEMENT NUMBER (");
+            if (at == std::string::npos) continue;
+            const std::size_t e = std::stoul(lines[i].substr(at + 24, 4));
+            ++headings;
+            const std::string& labels = lines[i + 2];
+            for (std::size_t q = 0; 11 * q + 11 <= labels.size(); ++q) {
+                const std::string name = c.prefix + c.comps.at(labels.substr(11 * q + 5, 3)) +
+                                         c.points.at(labels.substr(11 * q + 8, 3));
+                const double printed = std::stod(lines[i + 3].substr(1 + 11 * q, 11));
+                EXPECT_NEAR(s.at(name).values.at(e - 1), printed, 5.1e-4 * printed + 1e-300) << name << " " << e;
+            }
+        }
+        EXPECT_EQ(headings, c.headings);
     }
 }
 
