@@ -446,13 +446,13 @@ void modsup(Job& job) {
     // The histories are timed at the output interval, for stresses as well
     // as for displacements.
     dyn.out_delt = nprint * delt;
-    if (exec) viewer_forced_response(job, nouts, dyn.out_delt);
     check_storage(job, std::max(8 * std::int64_t{nfreq} + neqtot * nfreq, 8 * std::int64_t{nfreq} + std::int64_t{nfreq} * nouts));
     disreq(job, nouts);
     const double t4 = timer();
     check_storage(job, job.ctl.ngroup + 8 * std::int64_t{nfreq} + std::max(neqtot * nfreq, std::int64_t{nfreq} * nouts));
     strreq(job, nouts);
     const double t5 = timer();
+    if (exec) viewer_forced_response(job, nouts, dyn.out_delt);
     if (exec) restore_modes(job, saved);
     io::write(job.report,
               "(' F O R C E D   R E S P O N S E   T I M E   L O G',/,/,/,'  FORM DYNAMIC LOADS............ ',F8.3,/,/,"
