@@ -187,6 +187,22 @@ TEST(VtkPipe, BendsArePolylinesOnTheirArcsWithTheReportsForces) {
     }
 }
 
+// A bend whose radius does not fit its nodes turns the run into a data check;
+// its cell is then the chord from node I to node J, with no arc points.
+TEST(VtkPipe, ABendInErrorIsItsChord) {
+    NEED_VTK();
+    TempDir dir;
+    const auto r = run_elsa(dir, replaced(example("pipe_header.dat"), "       15.    C      185.", "       14.    C      185."),
+                            "--vtk");
+    ASSERT_EQ(r.status, 0) << r.console;
+    ASSERT_NE(r.report.find("IS DISCREPANT FROM THE INPUT RADUIS"), std::string::npos);
+    const auto sets = read_back(dir / "report.pvd");
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].file, "report_p1.vtu");
+    EXPECT_EQ(sets[0].points.size(), 8u);
+    EXPECT_EQ(sets[0].cells.at(4), (std::vector<long>{3, 4, 5}));
+}
+
 // The spectrum file holds the combined displacements, the last of the
 // vectors the report prints for every node, and the combined element forces
 // of the report's stress printout (E11.4), named after its labels: the mast
