@@ -359,7 +359,7 @@ PivotLog BlockFactorizer::factor(double* a, int* ltop) {
     if (panel_form_applies(s_)) {
         // Wide bands: the own columns by panels and matrix products; the
         // last MHBAND-1 of them then go to the window for the coupling columns.
-        log = factor_own_columns(a, s_);
+        log = factor_own_columns(a, s_, top_.data());
         if (log.zero_row >= 0) return log;
         load_panel(a, std::max(0, n - s_.mhband + 1), n);
         own_done = n;

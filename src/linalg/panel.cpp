@@ -1,8 +1,12 @@
 #include "linalg/panel.h"
 
 #include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,6 +18,7 @@ void dgemm_(const char* transa, const char* transb, const int* m, const int* n, 
             const int* ldc);
 #ifdef ELSA_HAVE_OPENBLAS
 void openblas_set_num_threads(int n);
+int openblas_get_num_threads(void);
 #endif
 }
 #endif
@@ -22,9 +27,7 @@ namespace elsa::band {
 
 namespace {
 
-constexpr int kPanelWidth = 128;  // columns of a panel
-constexpr int kLeaf = 16;         // columns factorized column by column
-constexpr int kTile = 256;        // columns of C per product in the trailing update
+constexpr int kLeaf = 16;  // columns factorized column by column
 
 // Own product kernel: four columns of C against a strip of rows of A, the
 // sums over k in order, so every entry comes out the same whatever the
@@ -64,110 +67,268 @@ void gemm_cols(int m, int j0, int j1, int k, const double* a, int lda, const dou
     }
 }
 
-// The sliding window of columns in lower band form: column j (global) holds
-// the rows j, j+1, ... of the lower triangle, `ld` words per column, so that
-// entry (i, j) sits at (i - w0) + (j - w0)(ld - 1): a column-major matrix
-// with leading dimension ld - 1.
-struct Window {
-    std::vector<double> buf;
-    int ld = 0;    // words per column: MHBAND + panel width (the rest zero)
-    int cap = 0;   // columns
-    int w0 = 0;    // first column held
-    int wl = 0;    // one past the last column held
-    int lda() const { return ld - 1; }
-    double* at(int i, int j) { return buf.data() + (i - w0) + std::int64_t{j - w0} * (ld - 1); }
-    double* col(int j) { return buf.data() + std::int64_t{j - w0} * ld; }
+// C -= A Bᵀ on the calling thread alone. The factorization splits its work
+// among its own threads; each product runs single-threaded, so that the sums
+// of every entry are those of one call whose shape does not depend on the
+// thread count.
+void gemm_one(int m, int n, int k, const double* a, int lda, const double* b, int ldb, double* c, int ldc) {
+    if (m <= 0 || n <= 0 || k <= 0) return;
+#ifdef ELSA_HAVE_BLAS
+    const double minus = -1.0, one = 1.0;
+    dgemm_("N", "T", &m, &n, &k, &minus, a, &lda, b, &ldb, &one, c, &ldc);
+#else
+    gemm_cols(m, 0, n, k, a, lda, b, ldb, c, ldc);
+#endif
+}
+
+// Products inside the factorization run single-threaded in the BLAS for as
+// long as the object lives.
+class BlasOnOneThread {
+public:
+    BlasOnOneThread() {
+#ifdef ELSA_HAVE_OPENBLAS
+        saved_ = openblas_get_num_threads();
+        if (saved_ != 1) openblas_set_num_threads(1);
+#endif
+    }
+    ~BlasOnOneThread() {
+#ifdef ELSA_HAVE_OPENBLAS
+        if (saved_ != 1) openblas_set_num_threads(saved_);
+#endif
+    }
+    BlasOnOneThread(const BlasOnOneThread&) = delete;
+    BlasOnOneThread& operator=(const BlasOnOneThread&) = delete;
+
+private:
+    int saved_ = 1;
 };
 
+// Right-looking panel factorization of the block's own columns.
+//
+// Equations whose column and row are empty off the diagonal within the block
+// (a rotation that no element holds, a surplus row) take no part in any sum:
+// their pivot is their diagonal and their multipliers stay zero. They are
+// left out; the others ("active" equations) are renumbered 0..NA-1 and
+// factorized as a band of half bandwidth MA, the largest count of active
+// equations within MHBAND of an active one.
+//
+// The active columns live in a ring of column groups, NB columns to a group,
+// each column LD = MA + NB words long holding its rows j, j+1, ... of the
+// lower triangle (zeros below the band). Within a group, entry (i, j) sits at
+// col(j) + (i - j), a column-major matrix with leading dimension LD - 1, so
+// every rectangle of the band inside a group is an ordinary BLAS operand.
+// Panels and the tiles of the trailing update are whole groups or parts of
+// one, never across the wrap of the ring.
+//
+// Step of panel P = [k, k1) (factorized, its multipliers scaled by the pivots
+// in W): the first thread updates the next panel Q from P and factorizes it
+// (look-ahead), while the other threads update the rest of the triangle that
+// P reaches, tile by tile, store P back into the block and load the columns
+// the next step needs. The tiles and the products are fixed by the band
+// shape alone, so the sums of every entry are the same whatever the thread
+// count and whichever thread takes a tile.
 class PanelFactor {
 public:
-    PanelFactor(double* a, const BlockShape& s) : a_(a), n_(s.neqblk), m_(s.mhband) {
-        w_.ld = m_ + kPanelWidth;
-        w_.cap = std::min(n_, m_ + 3 * kPanelWidth);
-        w_.buf.assign(static_cast<std::size_t>(w_.ld) * static_cast<std::size_t>(w_.cap), 0.0);
+    PanelFactor(double* a, const BlockShape& s, const int* top) : a_(a), n_(s.neqblk), m_(s.mhband) {
+        find_active(top);
     }
 
     PivotLog run() {
         PivotLog log;
-        for (int k = 0; k < n_; k += kPanelWidth) {
-            const int k1 = std::min(k + kPanelWidth, n_);
-            const int rend = std::min(n_, k1 + m_ - 1);
-            slide(k, rend);
-            if (!factor_range(k, k1, rend, log)) break;
-            update(k1, rend, k1, rend, k, k1);
-        }
-        store(w_.w0, w_.wl);
-        return log;
+        if (na_ > 0) factor_active(log);
+        return merge_isolated(log);
     }
 
 private:
-    // Moves the window so that it holds the columns [k, rend).
-    void slide(int k, int rend) {
-        if (rend <= w_.wl) return;
-        store(w_.w0, k);
-        const int keep = w_.wl - k;
-        if (keep > 0 && k > w_.w0)
-            std::memmove(w_.buf.data(), w_.col(k), sizeof(double) * static_cast<std::size_t>(keep) * w_.ld);
-        const int from = std::max(k, w_.wl);
-        w_.w0 = k;
-        w_.wl = std::min(n_, k + w_.cap);
-        load(from, w_.wl);
+    struct Isolated {
+        std::vector<NegativePivot> negatives;
+        int zero_row = -1;
+    };
+
+    // Active equations and their band; an isolated zero diagonal ends the
+    // factorization there, so only the active columns before it are reduced.
+    void find_active(const int* top) {
+        std::vector<unsigned char> cand(static_cast<std::size_t>(n_));
+        int ncand = 0;
+        for (int r = 0; r < n_; ++r) {
+            cand[static_cast<std::size_t>(r)] = top[r] >= r;
+            ncand += top[r] >= r;
+        }
+        if (ncand > n_ / 16) {
+            // Many candidates: one sweep of the band, stride one.
+            std::vector<unsigned char> hit(static_cast<std::size_t>(n_), 0);
+            for (int k = 1; k < m_; ++k) {
+                const double* ak = a_ + std::int64_t{k} * n_;
+                for (int r = 0; r + k < n_; ++r)
+                    hit[static_cast<std::size_t>(r)] = static_cast<unsigned char>(hit[static_cast<std::size_t>(r)] | (ak[r] != 0.0));
+            }
+            for (int r = 0; r < n_; ++r)
+                if (hit[static_cast<std::size_t>(r)]) cand[static_cast<std::size_t>(r)] = 0;
+        } else {
+            for (int r = 0; r < n_; ++r) {
+                if (!cand[static_cast<std::size_t>(r)]) continue;
+                for (int k = 1; k < m_ && r + k < n_; ++k)
+                    if (a_[r + std::int64_t{k} * n_] != 0.0) {
+                        cand[static_cast<std::size_t>(r)] = 0;
+                        break;
+                    }
+            }
+        }
+        gmap_.clear();
+        for (int r = 0; r < n_; ++r) {
+            if (!cand[static_cast<std::size_t>(r)]) {
+                gmap_.push_back(r);
+                continue;
+            }
+            const double d = a_[r];
+            if (d < 0.0) {
+                iso_.negatives.push_back({r, d});
+            } else if (d == 0.0 && iso_.zero_row < 0) {
+                iso_.zero_row = r;
+            }
+        }
+        na_ = static_cast<int>(gmap_.size());
+        ncol_ = na_;
+        if (iso_.zero_row >= 0)
+            ncol_ = static_cast<int>(std::lower_bound(gmap_.begin(), gmap_.end(), iso_.zero_row) - gmap_.begin());
+        // Half bandwidth among the active equations.
+        ma_ = 1;
+        for (int j = 0, i = 0; j < na_; ++j) {
+            const int reach = gmap_[static_cast<std::size_t>(j)] + m_;
+            while (i < na_ && gmap_[static_cast<std::size_t>(i)] < reach) ++i;
+            ma_ = std::max(ma_, i - j);
+        }
     }
 
-    // Block (upper band, rows of stride n) to window (lower band columns):
-    // a transpose, taken in strips of band columns so that the reads stream.
+    // Pivots of the active and the isolated equations in row order, up to the
+    // first zero of either.
+    PivotLog merge_isolated(const PivotLog& act) const {
+        PivotLog log;
+        int zero = act.zero_row;
+        if (iso_.zero_row >= 0 && (zero < 0 || iso_.zero_row < zero)) zero = iso_.zero_row;
+        std::merge(act.negatives.begin(), act.negatives.end(), iso_.negatives.begin(), iso_.negatives.end(),
+                   std::back_inserter(log.negatives),
+                   [](const NegativePivot& x, const NegativePivot& y) { return x.row < y.row; });
+        if (zero >= 0)
+            log.negatives.erase(std::find_if(log.negatives.begin(), log.negatives.end(),
+                                             [&](const NegativePivot& p) { return p.row > zero; }),
+                                log.negatives.end());
+        log.zero_row = zero;
+        return log;
+    }
+
+    static int panel_width(int ma) {
+        const int w = ma / 8 / 16 * 16;
+        return std::clamp(w, 32, 192);
+    }
+
+    double* col(int j) {
+        return buf_.data() + (std::int64_t{(j / nb_) % ngrp_} * nb_ + j % nb_) * ld_;
+    }
+    double* at(int i, int j) { return col(j) + (i - j); }
+    int lda() const { return ld_ - 1; }
+
+    // Block (upper band, rows of stride NEQBLK) to ring (active lower band
+    // columns): a transpose through the map of active equations, taken in
+    // strips of band offsets so that the reads of neighbouring columns share
+    // cache lines.
     void load(int j0, int j1) {
         constexpr int kStrip = 32;
-        for (int j = j0; j < j1; ++j) std::fill(w_.col(j) + m_, w_.col(j) + w_.ld, 0.0);
-        for (int k0 = 0; k0 < m_; k0 += kStrip) {
-            const int k1 = std::min(k0 + kStrip, m_);
+        for (int t0 = 0; t0 < ld_; t0 += kStrip) {
+            const int t1 = std::min(t0 + kStrip, ld_);
             for (int j = j0; j < j1; ++j) {
-                double* d = w_.col(j);
-                const int kmax = std::min(k1, n_ - j);  // rows beyond the block's own are coupling rows
-                int kk = k0;
-                for (; kk < kmax; ++kk) d[kk] = a_[j + std::int64_t{kk} * n_];
-                for (; kk < k1; ++kk) d[kk] = 0.0;
+                double* d = col(j);
+                const int r = gmap_[static_cast<std::size_t>(j)];
+                const int tmax = std::min(t1, na_ - j);
+                int t = t0;
+                for (; t < tmax; ++t) {
+                    const int k = gmap_[static_cast<std::size_t>(j + t)] - r;
+                    d[t] = k < m_ ? a_[r + std::int64_t{k} * n_] : 0.0;
+                }
+                for (; t < t1; ++t) d[t] = 0.0;
             }
         }
     }
 
     void store(int j0, int j1) {
         constexpr int kStrip = 32;
-        for (int k0 = 0; k0 < m_; k0 += kStrip) {
-            const int k1 = std::min(k0 + kStrip, m_);
+        for (int t0 = 0; t0 < ma_; t0 += kStrip) {
+            const int t1 = std::min(t0 + kStrip, ma_);
             for (int j = j0; j < j1; ++j) {
-                const double* d = w_.col(j);
-                const int kmax = std::min(k1, n_ - j);
-                for (int kk = k0; kk < kmax; ++kk) a_[j + std::int64_t{kk} * n_] = d[kk];
+                const double* d = col(j);
+                const int r = gmap_[static_cast<std::size_t>(j)];
+                const int tmax = std::min(t1, na_ - j);
+                for (int t = t0; t < tmax; ++t) {
+                    const int k = gmap_[static_cast<std::size_t>(j + t)] - r;
+                    if (k < m_) a_[r + std::int64_t{k} * n_] = d[t];
+                }
             }
         }
     }
 
-    // Factorizes the columns [c0, c1) over the rows down to rend, halving the
-    // range and coupling the halves by a product. False at a zero pivot.
+    // W (rows [r0, r1) by the columns [p0, p1)) = L · D, the multipliers of
+    // the finished columns scaled by their pivots: the second operand of the
+    // updates by those columns.
+    void scale(int r0, int r1, int p0, int p1, std::vector<double>& w) {
+        const int nr = r1 - r0;
+        w.resize(static_cast<std::size_t>(std::max(nr, 1)) * static_cast<std::size_t>(p1 - p0));
+        for (int p = p0; p < p1; ++p) {
+            const double d = *at(p, p);
+            const double* lp = at(r0, p);
+            double* wp = w.data() + std::int64_t{p - p0} * nr;
+            for (int j = 0; j < nr; ++j) wp[j] = lp[j] * d;
+        }
+    }
+
+    // Lower triangle of the columns [c0, c1) over the rows [c0, r1), minus
+    // the products of the finished columns [p0, p1), whose scaled multipliers
+    // of the rows w0.. are in w (leading dimension ldw): the diagonal square
+    // through a scratch square (its upper part would land on the zeros below
+    // the band of the earlier columns), the rectangle below it in place.
+    void update(int c0, int c1, int r1, int p0, int p1, const double* w, int w0, int ldw, std::vector<double>& sq) {
+        c1 = std::min(c1, r1);  // columns below the reach of [p0, p1) take nothing
+        const int nj = c1 - c0;
+        const int kp = p1 - p0;
+        if (nj <= 0 || kp <= 0) return;
+        const double* wc = w + (c0 - w0);
+        sq.assign(static_cast<std::size_t>(nj) * static_cast<std::size_t>(nj), 0.0);
+        gemm_one(nj, nj, kp, at(c0, p0), lda(), wc, ldw, sq.data(), nj);
+        for (int j = 0; j < nj; ++j) {
+            double* cj = at(c0 + j, c0 + j);
+            const double* tj = sq.data() + std::int64_t{j} * nj;
+            for (int i = j; i < nj; ++i) cj[i - j] += tj[i];
+        }
+        if (r1 > c1) gemm_one(r1 - c1, nj, kp, at(c1, p0), lda(), wc, ldw, at(c1, c0), lda());
+    }
+
+    // Factorizes the columns [c0, c1) (one group) over the rows down to
+    // rend, halving the range and coupling the halves by a product. False at
+    // a zero pivot.
     bool factor_range(int c0, int c1, int rend, PivotLog& log) {
         if (c1 - c0 <= kLeaf) return factor_leaf(c0, c1, rend, log);
         const int h = c0 + ((c1 - c0) / 2 + 7) / 8 * 8;
         if (!factor_range(c0, h, rend, log)) return false;
-        update(h, rend, h, c1, c0, h);
+        scale(h, c1, c0, h, w_in_);
+        update(h, c1, rend, c0, h, w_in_.data(), h, c1 - h, sq_[0]);
         return factor_range(h, c1, rend, log);
     }
 
     bool factor_leaf(int c0, int c1, int rend, PivotLog& log) {
         for (int j = c0; j < c1; ++j) {
-            double* cj = w_.at(j, j);
+            double* cj = at(j, j);
             const int len = rend - j;
             for (int p = c0; p < j; ++p) {
-                const double* cp = w_.at(j, p);  // rows j.. of column p
-                const double w = cp[0] * *w_.at(p, p);
+                const double* cp = at(j, p);  // rows j.. of column p
+                const double w = cp[0] * *at(p, p);
                 if (w == 0.0) continue;
                 for (int t = 0; t < len; ++t) cj[t] -= w * cp[t];
             }
             const double d = cj[0];
+            const int row = gmap_[static_cast<std::size_t>(j)];
             if (d < 0.0) {
-                log.negatives.push_back({j, d});
+                log.negatives.push_back({row, d});
             } else if (d == 0.0) {
-                log.zero_row = j;
+                log.zero_row = row;
                 return false;
             }
             for (int t = 1; t < len; ++t) cj[t] /= d;
@@ -175,43 +336,103 @@ private:
         return true;
     }
 
-    // Lower triangle of the rows [r0, r1) and columns [c0, c1) (r0 = c0)
-    // minus the products of the finished columns [p0, p1):
-    // A(i, j) -= sum over p of L(i, p) d(p) L(j, p), i >= j.
-    void update(int r0, int r1, int c0, int c1, int p0, int p1) {
-        const int nc = c1 - c0;
-        const int kp = p1 - p0;
-        if (nc <= 0 || kp <= 0 || r1 <= r0) return;
-        scaled_.resize(static_cast<std::size_t>(nc) * static_cast<std::size_t>(kp));
-        for (int p = p0; p < p1; ++p) {
-            const double d = *w_.at(p, p);
-            const double* lp = w_.at(c0, p);
-            double* wp = scaled_.data() + std::int64_t{p - p0} * nc;
-            for (int j = 0; j < nc; ++j) wp[j] = lp[j] * d;
-        }
-        const int lda = w_.lda();
-        for (int jb = c0; jb < c1; jb += kTile) {
-            const int je = std::min(jb + kTile, c1);
-            const int nj = je - jb;
-            // Diagonal tile through a scratch square (its upper part would
-            // land on the padding of the earlier columns).
-            tile_.assign(static_cast<std::size_t>(nj) * static_cast<std::size_t>(nj), 0.0);
-            gemm_nt_sub(nj, nj, kp, w_.at(jb, p0), lda, scaled_.data() + (jb - c0), nc, tile_.data(), nj);
-            for (int j = 0; j < nj; ++j) {
-                double* cj = w_.at(jb + j, jb + j);
-                const double* tj = tile_.data() + std::int64_t{j} * nj;
-                for (int i = j; i < nj; ++i) cj[i - j] += tj[i];
+    void factor_active(PivotLog& log) {
+        const int ma = ma_;
+        nb_ = panel_width(ma);
+        tw_ = nb_ >= 128 ? nb_ / 2 : nb_;
+        ld_ = ma + nb_;
+        ngrp_ = (std::max(ma - 1, nb_) + nb_ - 1) / nb_ + 4;
+        const int ncap = std::min(ngrp_, (na_ + nb_ - 1) / nb_);
+        ngrp_ = std::max(ncap, 1);
+        buf_.resize(static_cast<std::size_t>(ngrp_) * static_cast<std::size_t>(nb_) * static_cast<std::size_t>(ld_));
+
+        BlasOnOneThread blas_one;
+        const int nt = std::max(1, std::min(solver_threads(), 8));
+        sq_.resize(static_cast<std::size_t>(nt));
+
+        // Prologue: the first panel alone.
+        int k = 0;
+        int k1 = std::min(nb_, ncol_);
+        int loaded = std::min(na_, std::max(k1 + ma - 1, std::min(k1 + nb_, na_)));
+        load(0, loaded);
+        bool ok = factor_range(0, k1, std::min(na_, k1 + ma - 1), log);
+        int rend = std::min(na_, k1 + ma - 1);
+        scale(k1, rend, k, k1, w_cur_);
+        int stored = 0;
+
+        std::vector<std::function<void(int)>> tasks;
+        std::atomic<int> next{0};
+        bool done = !ok || k1 >= ncol_;
+        std::barrier sync(nt);
+        auto work = [&](int tid) {
+            for (int i = next.fetch_add(1); i < static_cast<int>(tasks.size()); i = next.fetch_add(1)) tasks[i](tid);
+        };
+        std::vector<std::thread> pool;
+        std::atomic<bool> quit{false};
+        for (int t = 1; t < nt; ++t)
+            pool.emplace_back([&, t] {
+                for (;;) {
+                    sync.arrive_and_wait();  // a step's tasks are ready
+                    if (quit.load()) return;
+                    work(t);
+                    sync.arrive_and_wait();  // the step is over
+                }
+            });
+
+        while (!done) {
+            // Step of panel P = [k, k1): Q = [k1, k2) is the next panel.
+            const int k2 = std::min(k1 + nb_, ncol_);
+            const int rend_q = std::min(na_, k2 + ma - 1);
+            const int k3 = std::min(k2 + nb_, na_);
+            const int load_to = std::min(na_, std::max(rend_q, k3));
+            const int ldw = rend - k1;
+            const double* w = w_cur_.data();
+            tasks.clear();
+            next.store(0);
+            const int st0 = stored, st1 = k1, ld0 = loaded, ld1 = load_to;
+            if (st1 > st0) tasks.emplace_back([this, st0, st1](int) { store(st0, st1); });
+            if (ld1 > ld0) tasks.emplace_back([this, ld0, ld1](int) { load(ld0, ld1); });
+            for (int jb = k2; jb < rend; jb += tw_) {
+                const int je = std::min({jb + tw_, rend, (jb / nb_ + 1) * nb_});
+                tasks.emplace_back([this, jb, je, rend, k, k1, w, ldw](int tid) {
+                    update(jb, je, rend, k, k1, w, k1, ldw, sq_[static_cast<std::size_t>(tid)]);
+                });
+                jb = je - tw_;
             }
-            if (r1 > je)
-                gemm_nt_sub(r1 - je, nj, kp, w_.at(je, p0), lda, scaled_.data() + (jb - c0), nc, w_.at(je, jb), lda);
+            if (nt > 1) sync.arrive_and_wait();
+
+            // The chain of the first thread: Q updated by P, factorized, scaled.
+            update(k1, k2, rend, k, k1, w, k1, ldw, sq_[0]);
+            ok = factor_range(k1, k2, rend_q, log);
+            if (ok) scale(k2, rend_q, k1, k2, w_next_);
+            work(0);
+            if (nt > 1) sync.arrive_and_wait();
+
+            stored = k1;
+            loaded = load_to;
+            std::swap(w_cur_, w_next_);
+            k = k1;
+            k1 = k2;
+            rend = rend_q;
+            done = !ok || k1 >= ncol_;
         }
+        quit.store(true);
+        if (nt > 1) sync.arrive_and_wait();
+        for (std::thread& th : pool) th.join();
+        store(stored, std::min(k1, loaded));
     }
 
     double* a_;
     int n_, m_;
-    Window w_;
-    std::vector<double> scaled_;
-    std::vector<double> tile_;
+    std::vector<int> gmap_;  // block row of every active equation
+    Isolated iso_;
+    int na_ = 0;    // active equations
+    int ncol_ = 0;  // active columns factorized (those before an isolated zero pivot)
+    int ma_ = 1;    // half bandwidth among them
+    int nb_ = 0, tw_ = 0, ld_ = 0, ngrp_ = 0;
+    std::vector<double> buf_;
+    std::vector<double> w_cur_, w_next_, w_in_;
+    std::vector<std::vector<double>> sq_;
 };
 
 }  // namespace
@@ -270,6 +491,6 @@ void gemm_nt_sub_own(int m, int n, int k, const double* a, int lda, const double
 
 bool panel_form_applies(const BlockShape& s) { return s.mhband >= 48 && s.neqblk >= 48; }
 
-PivotLog factor_own_columns(double* a, const BlockShape& s) { return PanelFactor(a, s).run(); }
+PivotLog factor_own_columns(double* a, const BlockShape& s, const int* top) { return PanelFactor(a, s, top).run(); }
 
 }  // namespace elsa::band
