@@ -229,38 +229,74 @@ private:
     int lda() const { return ld_ - 1; }
 
     // Block (upper band, rows of stride NEQBLK) to ring (active lower band
-    // columns): a transpose through the map of active equations, taken in
+    // columns): a transpose. Where the active equations of the columns and
+    // their band rows are consecutive rows of the block, band offset t of
+    // neighbouring columns is a run of neighbouring words of the block, read
+    // in one sweep; elsewhere it goes through the map of active equations, in
     // strips of band offsets so that the reads of neighbouring columns share
     // cache lines.
+    bool consecutive(int j0, int j1) const {
+        const int hi = std::min(na_, j1 - 1 + ma_);
+        return gmap_[static_cast<std::size_t>(hi - 1)] - gmap_[static_cast<std::size_t>(j0)] == hi - 1 - j0;
+    }
+
     void load(int j0, int j1) {
+        if (j0 >= j1) return;
+        cols_.resize(static_cast<std::size_t>(j1 - j0));
+        for (int j = j0; j < j1; ++j) cols_[static_cast<std::size_t>(j - j0)] = col(j);
+        double* const* d = cols_.data() - j0;
+        if (consecutive(j0, j1)) {
+            const double* src = a_ + gmap_[static_cast<std::size_t>(j0)] - j0;
+            for (int t = 0; t < ld_; ++t) {
+                const int jv = t < ma_ ? std::min(j1, na_ - t) : j0;  // columns whose row j + t is in the band
+                const double* st = src + std::int64_t{t} * n_;
+                int j = j0;
+                for (; j < jv; ++j) d[j][t] = st[j];
+                for (; j < j1; ++j) d[j][t] = 0.0;
+            }
+            return;
+        }
         constexpr int kStrip = 32;
         for (int t0 = 0; t0 < ld_; t0 += kStrip) {
             const int t1 = std::min(t0 + kStrip, ld_);
             for (int j = j0; j < j1; ++j) {
-                double* d = col(j);
+                double* dj = d[j];
                 const int r = gmap_[static_cast<std::size_t>(j)];
                 const int tmax = std::min(t1, na_ - j);
                 int t = t0;
                 for (; t < tmax; ++t) {
                     const int k = gmap_[static_cast<std::size_t>(j + t)] - r;
-                    d[t] = k < m_ ? a_[r + std::int64_t{k} * n_] : 0.0;
+                    dj[t] = k < m_ ? a_[r + std::int64_t{k} * n_] : 0.0;
                 }
-                for (; t < t1; ++t) d[t] = 0.0;
+                for (; t < t1; ++t) dj[t] = 0.0;
             }
         }
     }
 
     void store(int j0, int j1) {
+        if (j0 >= j1) return;
+        std::vector<const double*> cols(static_cast<std::size_t>(j1 - j0));
+        for (int j = j0; j < j1; ++j) cols[static_cast<std::size_t>(j - j0)] = col(j);
+        const double* const* d = cols.data() - j0;
+        if (consecutive(j0, j1)) {
+            double* dst = a_ + gmap_[static_cast<std::size_t>(j0)] - j0;
+            for (int t = 0; t < ma_; ++t) {
+                const int jv = std::min(j1, na_ - t);
+                double* st = dst + std::int64_t{t} * n_;
+                for (int j = j0; j < jv; ++j) st[j] = d[j][t];
+            }
+            return;
+        }
         constexpr int kStrip = 32;
         for (int t0 = 0; t0 < ma_; t0 += kStrip) {
             const int t1 = std::min(t0 + kStrip, ma_);
             for (int j = j0; j < j1; ++j) {
-                const double* d = col(j);
+                const double* dj = d[j];
                 const int r = gmap_[static_cast<std::size_t>(j)];
                 const int tmax = std::min(t1, na_ - j);
                 for (int t = t0; t < tmax; ++t) {
                     const int k = gmap_[static_cast<std::size_t>(j + t)] - r;
-                    if (k < m_) a_[r + std::int64_t{k} * n_] = d[t];
+                    if (k < m_) a_[r + std::int64_t{k} * n_] = dj[t];
                 }
             }
         }
@@ -431,6 +467,7 @@ private:
     int ma_ = 1;    // half bandwidth among them
     int nb_ = 0, tw_ = 0, ld_ = 0, ngrp_ = 0;
     std::vector<double> buf_;
+    std::vector<double*> cols_;  // column addresses of a load
     std::vector<double> w_cur_, w_next_, w_in_;
     std::vector<std::vector<double>> sq_;
 };
