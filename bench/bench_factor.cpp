@@ -51,6 +51,7 @@
 #include "linalg/band_kernel.h"
 #include "linalg/panel.h"
 #include "static/blksol.h"
+#include "storage/work.h"
 
 namespace {
 
@@ -279,13 +280,15 @@ KernelFigures kernel_only(const Model& mod, double flops) {
     double best = 1e30;
     const int n = mod.neqn;
     const elsa::band::BlockShape shape{n, m};
-    std::vector<double> blk(static_cast<std::size_t>(std::int64_t{m + 1} * n));
+    // The block in a work array, as the program holds it.
+    elsa::WorkArray work(std::int64_t{m + 1} * n);
+    double* blk = work.real(1);
     std::vector<int> ltop(static_cast<std::size_t>(shape.ncolb()));
     elsa::band::BlockFactorizer f(shape);
     for (int run = 1; run <= kRuns; ++run) {
-        fill_block(mod, 0, n, 1, blk.data());
+        fill_block(mod, 0, n, 1, blk);
         const auto t0 = std::chrono::steady_clock::now();
-        const elsa::band::PivotLog log = f.factor(blk.data(), ltop.data());
+        const elsa::band::PivotLog log = f.factor(blk, ltop.data());
         const double t = seconds_since(t0);
         std::printf("kernel, one block in memory, run %d: factorization %.3f s, %.2f GFLOP/s, %d negative pivots\n",
                     run, t, flops / t * 1e-9, log.negative_count());

@@ -1,5 +1,9 @@
 #include "linalg/panel.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <barrier>
@@ -101,6 +105,48 @@ public:
 
 private:
     int saved_ = 1;
+};
+
+// y -= w0 x0 + w1 x1 + w2 x2 + w3 x3 over n rows (y apart from the x).
+void sub4(double* __restrict y, int n, const double* w, const double* const* x) {
+    const double w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3];
+    const double* __restrict x0 = x[0];
+    const double* __restrict x1 = x[1];
+    const double* __restrict x2 = x[2];
+    const double* __restrict x3 = x[3];
+    for (int t = 0; t < n; ++t) y[t] -= (w0 * x0[t] + w1 * x1[t]) + (w2 * x2[t] + w3 * x3[t]);
+}
+
+// Zero-filled memory for the ring of columns, on transparent huge pages where
+// the system allows them: the transposes write hundreds of columns a few
+// words at a time, which on small pages costs a TLB miss per word.
+class RingMemory {
+public:
+    explicit RingMemory(std::size_t words) : bytes_(words * sizeof(double)) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+            madvise(p, bytes_, MADV_HUGEPAGE);
+            data_ = static_cast<double*>(p);
+            return;
+        }
+#endif
+        fallback_.assign(words, 0.0);
+        data_ = fallback_.data();
+    }
+    ~RingMemory() {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (fallback_.empty() && data_) munmap(data_, bytes_);
+#endif
+    }
+    RingMemory(const RingMemory&) = delete;
+    RingMemory& operator=(const RingMemory&) = delete;
+    double* data() const { return data_; }
+
+private:
+    std::size_t bytes_;
+    double* data_ = nullptr;
+    std::vector<double> fallback_;
 };
 
 // Right-looking panel factorization of the block's own columns.
@@ -223,7 +269,7 @@ private:
     }
 
     double* col(int j) {
-        return buf_.data() + (std::int64_t{(j / nb_) % ngrp_} * nb_ + j % nb_) * ld_;
+        return buf_ + (std::int64_t{(j / nb_) % ngrp_} * nb_ + j % nb_) * ld_;
     }
     double* at(int i, int j) { return col(j) + (i - j); }
     int lda() const { return ld_ - 1; }
@@ -235,6 +281,8 @@ private:
     // in one sweep; elsewhere it goes through the map of active equations, in
     // strips of band offsets so that the reads of neighbouring columns share
     // cache lines.
+    static constexpr int kRun = 32;
+
     bool consecutive(int j0, int j1) const {
         const int hi = std::min(na_, j1 - 1 + ma_);
         return gmap_[static_cast<std::size_t>(hi - 1)] - gmap_[static_cast<std::size_t>(j0)] == hi - 1 - j0;
@@ -246,13 +294,17 @@ private:
         for (int j = j0; j < j1; ++j) cols_[static_cast<std::size_t>(j - j0)] = col(j);
         double* const* d = cols_.data() - j0;
         if (consecutive(j0, j1)) {
+            // Runs of kRun columns, so that the pages written stay few.
             const double* src = a_ + gmap_[static_cast<std::size_t>(j0)] - j0;
-            for (int t = 0; t < ld_; ++t) {
-                const int jv = t < ma_ ? std::min(j1, na_ - t) : j0;  // columns whose row j + t is in the band
-                const double* st = src + std::int64_t{t} * n_;
-                int j = j0;
-                for (; j < jv; ++j) d[j][t] = st[j];
-                for (; j < j1; ++j) d[j][t] = 0.0;
+            for (int jb = j0; jb < j1; jb += kRun) {
+                const int je = std::min(jb + kRun, j1);
+                for (int t = 0; t < ld_; ++t) {
+                    const int jv = t < ma_ ? std::clamp(na_ - t, jb, je) : jb;  // rows j + t within the band
+                    const double* st = src + std::int64_t{t} * n_;
+                    int j = jb;
+                    for (; j < jv; ++j) d[j][t] = st[j];
+                    for (; j < je; ++j) d[j][t] = 0.0;
+                }
             }
             return;
         }
@@ -280,10 +332,13 @@ private:
         const double* const* d = cols.data() - j0;
         if (consecutive(j0, j1)) {
             double* dst = a_ + gmap_[static_cast<std::size_t>(j0)] - j0;
-            for (int t = 0; t < ma_; ++t) {
-                const int jv = std::min(j1, na_ - t);
-                double* st = dst + std::int64_t{t} * n_;
-                for (int j = j0; j < jv; ++j) st[j] = d[j][t];
+            for (int jb = j0; jb < j1; jb += kRun) {
+                const int je = std::min(jb + kRun, j1);
+                for (int t = 0; t < ma_; ++t) {
+                    const int jv = std::min(je, na_ - t);
+                    double* st = dst + std::int64_t{t} * n_;
+                    for (int j = jb; j < jv; ++j) st[j] = d[j][t];
+                }
             }
             return;
         }
@@ -353,11 +408,24 @@ private:
         for (int j = c0; j < c1; ++j) {
             double* cj = at(j, j);
             const int len = rend - j;
+            // Column j minus l(j, p) d(p) times column p over the rows j..,
+            // for the finished columns p of the leaf, four at a time.
+            double w[kLeaf];
+            const double* cp[kLeaf];
+            int np = 0;
             for (int p = c0; p < j; ++p) {
-                const double* cp = at(j, p);  // rows j.. of column p
-                const double w = cp[0] * *at(p, p);
-                if (w == 0.0) continue;
-                for (int t = 0; t < len; ++t) cj[t] -= w * cp[t];
+                const double* lp = at(j, p);  // rows j.. of column p
+                const double wp = lp[0] * *at(p, p);
+                if (wp == 0.0) continue;
+                w[np] = wp;
+                cp[np++] = lp;
+            }
+            int q = 0;
+            for (; q + 4 <= np; q += 4) sub4(cj, len, w + q, cp + q);
+            for (; q < np; ++q) {
+                const double wq = w[q];
+                const double* xq = cp[q];
+                for (int t = 0; t < len; ++t) cj[t] -= wq * xq[t];
             }
             const double d = cj[0];
             const int row = gmap_[static_cast<std::size_t>(j)];
@@ -380,7 +448,8 @@ private:
         ngrp_ = (std::max(ma - 1, nb_) + nb_ - 1) / nb_ + 4;
         const int ncap = std::min(ngrp_, (na_ + nb_ - 1) / nb_);
         ngrp_ = std::max(ncap, 1);
-        buf_.resize(static_cast<std::size_t>(ngrp_) * static_cast<std::size_t>(nb_) * static_cast<std::size_t>(ld_));
+        RingMemory ring(static_cast<std::size_t>(ngrp_) * static_cast<std::size_t>(nb_) * static_cast<std::size_t>(ld_));
+        buf_ = ring.data();
 
         BlasOnOneThread blas_one;
         const int nt = std::max(1, std::min(solver_threads(), 8));
@@ -466,7 +535,7 @@ private:
     int ncol_ = 0;  // active columns factorized (those before an isolated zero pivot)
     int ma_ = 1;    // half bandwidth among them
     int nb_ = 0, tw_ = 0, ld_ = 0, ngrp_ = 0;
-    std::vector<double> buf_;
+    double* buf_ = nullptr;  // the ring, ngrp_ groups of nb_ columns of ld_ words
     std::vector<double*> cols_;  // column addresses of a load
     std::vector<double> w_cur_, w_next_, w_in_;
     std::vector<std::vector<double>> sq_;
