@@ -175,7 +175,8 @@ private:
 // count and whichever thread takes a tile.
 class PanelFactor {
 public:
-    PanelFactor(double* a, const BlockShape& s, const int* top) : a_(a), n_(s.neqblk), m_(s.mhband) {
+    PanelFactor(double* a, const BlockShape& s, const int* top, int threads)
+        : a_(a), n_(s.neqblk), m_(s.mhband), threads_(threads) {
         find_active(top);
     }
 
@@ -452,7 +453,7 @@ private:
         buf_ = ring.data();
 
         BlasOnOneThread blas_one;
-        const int nt = std::max(1, std::min(solver_threads(), 8));
+        const int nt = threads_;
         sq_.resize(static_cast<std::size_t>(nt));
 
         // Prologue: the first panel alone.
@@ -529,6 +530,7 @@ private:
 
     double* a_;
     int n_, m_;
+    int threads_;
     std::vector<int> gmap_;  // block row of every active equation
     Isolated iso_;
     int na_ = 0;    // active equations
@@ -597,6 +599,12 @@ void gemm_nt_sub_own(int m, int n, int k, const double* a, int lda, const double
 
 bool panel_form_applies(const BlockShape& s) { return s.mhband >= 48 && s.neqblk >= 48; }
 
-PivotLog factor_own_columns(double* a, const BlockShape& s, const int* top) { return PanelFactor(a, s, top).run(); }
+PivotLog factor_own_columns(double* a, const BlockShape& s, const int* top) {
+    return PanelFactor(a, s, top, solver_threads()).run();
+}
+
+PivotLog factor_own_columns(double* a, const BlockShape& s, const int* top, int threads) {
+    return PanelFactor(a, s, top, std::max(1, threads)).run();
+}
 
 }  // namespace elsa::band

@@ -32,6 +32,9 @@ bool panel_form_applies(const BlockShape& s);
 // empty above it).
 PivotLog factor_own_columns(double* a, const BlockShape& s, const int* top);
 
+// The same on `threads` threads (the results do not depend on the count).
+PivotLog factor_own_columns(double* a, const BlockShape& s, const int* top, int threads);
+
 // Threads used by the products: ELSA_THREADS when set to a positive count,
 // else every core. The sums of one entry never depend on the count.
 int solver_threads();
