@@ -3,6 +3,10 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#include <immintrin.h>
+#define ELSA_AVX512_PRODUCTS 1
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -106,6 +110,61 @@ public:
 private:
     int saved_ = 1;
 };
+
+// Own product kernel of the trailing updates, for processors with 512-bit
+// vectors (where it outruns a BLAS built for 256-bit ones): a micro-tile of
+// kMr rows by kNr columns of C -= A Bᵀ from packed operands, A in slivers
+// of kMr rows (ap[p*kMr + i]), B in slivers of kNr rows (bp[p*kNr + j]). The
+// kMr x kNr sums stay in registers over the whole depth k, in the order of p,
+// then leave through a mask per column: only the rows from the column's
+// diagonal down to the end of the band are written.
+constexpr int kMr = 24;
+constexpr int kNr = 8;
+
+#ifdef ELSA_AVX512_PRODUCTS
+__attribute__((target("avx512f"))) void micro_tile(int k, const double* ap, const double* bp, double* const* c,
+                                                   const unsigned* mask, int nj) {
+    __m512d acc[3][kNr];
+#pragma GCC unroll 8
+    for (int j = 0; j < kNr; ++j) acc[0][j] = acc[1][j] = acc[2][j] = _mm512_setzero_pd();
+    for (int p = 0; p < k; ++p) {
+        const __m512d a0 = _mm512_loadu_pd(ap);
+        const __m512d a1 = _mm512_loadu_pd(ap + 8);
+        const __m512d a2 = _mm512_loadu_pd(ap + 16);
+#pragma GCC unroll 8
+        for (int j = 0; j < kNr; ++j) {
+            const __m512d b = _mm512_set1_pd(bp[j]);
+            acc[0][j] = _mm512_fmadd_pd(a0, b, acc[0][j]);
+            acc[1][j] = _mm512_fmadd_pd(a1, b, acc[1][j]);
+            acc[2][j] = _mm512_fmadd_pd(a2, b, acc[2][j]);
+        }
+        ap += kMr;
+        bp += kNr;
+    }
+#pragma GCC unroll 8
+    for (int j = 0; j < kNr; ++j) {
+        if (j >= nj) break;
+        double* cj = c[j];
+#pragma GCC unroll 3
+        for (int h = 0; h < 3; ++h) {
+            const __mmask8 m = static_cast<__mmask8>(mask[j] >> (8 * h));
+            if (!m) continue;
+            const __m512d x = _mm512_maskz_loadu_pd(m, cj + 8 * h);
+            _mm512_mask_storeu_pd(cj + 8 * h, m, _mm512_sub_pd(x, acc[h][j]));
+        }
+    }
+}
+
+bool own_products_run() {
+    static const bool ok = __builtin_cpu_supports("avx512f");
+    return ok;
+}
+#else
+void micro_tile(int, const double*, const double*, double* const*, const unsigned*, int) {}
+bool own_products_run() { return false; }
+#endif
+
+std::atomic<bool> g_blas_only{false};
 
 // y -= w0 x0 + w1 x1 + w2 x2 + w3 x3 over n rows (y apart from the x).
 void sub4(double* __restrict y, int n, const double* w, const double* const* x) {
@@ -283,6 +342,7 @@ private:
     // strips of band offsets so that the reads of neighbouring columns share
     // cache lines.
     static constexpr int kRun = 32;
+    static constexpr int kAhead = 6;  // band offsets fetched ahead
 
     bool consecutive(int j0, int j1) const {
         const int hi = std::min(na_, j1 - 1 + ma_);
@@ -302,6 +362,8 @@ private:
                 for (int t = 0; t < ld_; ++t) {
                     const int jv = t < ma_ ? std::clamp(na_ - t, jb, je) : jb;  // rows j + t within the band
                     const double* st = src + std::int64_t{t} * n_;
+                    if (t + kAhead < ma_)  // each offset is a new page: fetch ahead
+                        for (int q = jb; q < je; q += 8) __builtin_prefetch(st + std::int64_t{kAhead} * n_ + q);
                     int j = jb;
                     for (; j < jv; ++j) d[j][t] = st[j];
                     for (; j < je; ++j) d[j][t] = 0.0;
@@ -338,6 +400,8 @@ private:
                 for (int t = 0; t < ma_; ++t) {
                     const int jv = std::min(je, na_ - t);
                     double* st = dst + std::int64_t{t} * n_;
+                    if (t + kAhead < ma_)
+                        for (int q = jb; q < je; q += 8) __builtin_prefetch(st + std::int64_t{kAhead} * n_ + q, 1);
                     for (int j = jb; j < jv; ++j) st[j] = d[j][t];
                 }
             }
@@ -391,6 +455,60 @@ private:
             for (int i = j; i < nj; ++i) cj[i - j] += tj[i];
         }
         if (r1 > c1) gemm_one(r1 - c1, nj, kp, at(c1, p0), lda(), wc, ldw, at(c1, c0), lda());
+    }
+
+    // Packed operands of the updates by the finished columns [p0, p1) of the
+    // rows [r0, r1): A = L in slivers of kMr rows, B = L · D in slivers of kNr.
+    struct Packed {
+        std::vector<double> a, b;
+        int r0 = 0, kp = 0;
+    };
+
+    void pack(int r0, int r1, int p0, int p1, Packed& pk) {
+        const int nr = std::max(r1 - r0, 0);
+        const int kp = p1 - p0;
+        pk.r0 = r0;
+        pk.kp = kp;
+        pk.a.assign(static_cast<std::size_t>((nr + kMr - 1) / kMr * kMr) * static_cast<std::size_t>(kp), 0.0);
+        pk.b.assign(static_cast<std::size_t>((nr + kNr - 1) / kNr * kNr) * static_cast<std::size_t>(kp), 0.0);
+        for (int p = 0; p < kp; ++p) {
+            const double d = *at(p0 + p, p0 + p);
+            const double* lp = at(r0, p0 + p);
+            double* ap = pk.a.data() + std::int64_t{p} * kMr;
+            double* bp = pk.b.data() + std::int64_t{p} * kNr;
+            for (int i = 0; i < nr; ++i) {
+                ap[std::int64_t{i / kMr} * kMr * kp + i % kMr] = lp[i];
+                bp[std::int64_t{i / kNr} * kNr * kp + i % kNr] = lp[i] * d;
+            }
+        }
+    }
+
+    // Lower triangle of the columns [c0, c1) over the rows [c0, rend) minus
+    // the packed products (own kernel). c0 - pk.r0 is a multiple of kNr.
+    void update_packed(int c0, int c1, int rend, const Packed& pk) {
+        c1 = std::min(c1, rend);
+        if (c0 >= c1 || pk.kp <= 0) return;
+        const int kp = pk.kp;
+        const int rb0 = (c0 - pk.r0) / kMr, rb1 = (rend - pk.r0 + kMr - 1) / kMr;
+        const int sl0 = (c0 - pk.r0) / kNr, sl1 = (c1 - pk.r0 + kNr - 1) / kNr;
+        double* c[kNr];
+        unsigned mask[kNr];
+        for (int rb = rb0; rb < rb1; ++rb) {
+            const int i0 = pk.r0 + rb * kMr;
+            const double* ap = pk.a.data() + std::int64_t{rb} * kMr * kp;
+            for (int sl = sl0; sl < sl1; ++sl) {
+                const int j0 = pk.r0 + sl * kNr;
+                if (i0 + kMr <= j0) break;  // the rest lies above the diagonal
+                const int nj = std::min(kNr, c1 - j0);
+                for (int jj = 0; jj < nj; ++jj) {
+                    const int j = j0 + jj;
+                    const int lo = std::max(0, j - i0), hi = std::min(kMr, rend - i0);
+                    mask[jj] = lo < hi ? ((1u << hi) - 1u) & ~((1u << lo) - 1u) : 0u;
+                    c[jj] = col(j) + (i0 - j);
+                }
+                micro_tile(kp, ap, pk.b.data() + std::int64_t{sl} * kNr * kp, c, mask, nj);
+            }
+        }
     }
 
     // Factorizes the columns [c0, c1) (one group) over the rows down to
@@ -463,7 +581,11 @@ private:
         load(0, loaded);
         bool ok = factor_range(0, k1, std::min(na_, k1 + ma - 1), log);
         int rend = std::min(na_, k1 + ma - 1);
-        scale(k1, rend, k, k1, w_cur_);
+        own_ = own_products_run() && !g_blas_only.load();
+        if (own_)
+            pack(k1, rend, k, k1, pk_cur_);
+        else
+            scale(k1, rend, k, k1, w_cur_);
         int stored = 0;
 
         std::vector<std::function<void(int)>> tasks;
@@ -500,23 +622,33 @@ private:
             if (ld1 > ld0) tasks.emplace_back([this, ld0, ld1](int) { load(ld0, ld1); });
             for (int jb = k2; jb < rend; jb += tw_) {
                 const int je = std::min({jb + tw_, rend, (jb / nb_ + 1) * nb_});
-                tasks.emplace_back([this, jb, je, rend, k, k1, w, ldw](int tid) {
-                    update(jb, je, rend, k, k1, w, k1, ldw, sq_[static_cast<std::size_t>(tid)]);
-                });
+                if (own_)
+                    tasks.emplace_back([this, jb, je, rend](int) { update_packed(jb, je, rend, pk_cur_); });
+                else
+                    tasks.emplace_back([this, jb, je, rend, k, k1, w, ldw](int tid) {
+                        update(jb, je, rend, k, k1, w, k1, ldw, sq_[static_cast<std::size_t>(tid)]);
+                    });
                 jb = je - tw_;
             }
             if (nt > 1) sync.arrive_and_wait();
 
             // The chain of the first thread: Q updated by P, factorized, scaled.
-            update(k1, k2, rend, k, k1, w, k1, ldw, sq_[0]);
+            if (own_)
+                update_packed(k1, k2, rend, pk_cur_);
+            else
+                update(k1, k2, rend, k, k1, w, k1, ldw, sq_[0]);
             ok = factor_range(k1, k2, rend_q, log);
-            if (ok) scale(k2, rend_q, k1, k2, w_next_);
+            if (ok && own_)
+                pack(k2, rend_q, k1, k2, pk_next_);
+            else if (ok)
+                scale(k2, rend_q, k1, k2, w_next_);
             work(0);
             if (nt > 1) sync.arrive_and_wait();
 
             stored = k1;
             loaded = load_to;
             std::swap(w_cur_, w_next_);
+            std::swap(pk_cur_, pk_next_);
             k = k1;
             k1 = k2;
             rend = rend_q;
@@ -540,10 +672,16 @@ private:
     double* buf_ = nullptr;  // the ring, ngrp_ groups of nb_ columns of ld_ words
     std::vector<double*> cols_;  // column addresses of a load
     std::vector<double> w_cur_, w_next_, w_in_;
+    bool own_ = false;  // trailing updates through the own kernel
+    Packed pk_cur_, pk_next_;
     std::vector<std::vector<double>> sq_;
 };
 
 }  // namespace
+
+void use_blas_products_only(bool on) { g_blas_only.store(on); }
+
+bool own_products() { return own_products_run() && !g_blas_only.load(); }
 
 bool have_blas() {
 #ifdef ELSA_HAVE_BLAS

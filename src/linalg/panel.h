@@ -49,4 +49,12 @@ void gemm_nt_sub_own(int m, int n, int k, const double* a, int lda, const double
 // True when the products run through an optimized BLAS.
 bool have_blas();
 
+// True when the trailing updates run through our own kernel for 512-bit
+// vectors (the processor has them); the panels' own products still go
+// through gemm_nt_sub's path on one thread.
+bool own_products();
+
+// Makes every product go the BLAS way (or back); for measuring both.
+void use_blas_products_only(bool on);
+
 }  // namespace elsa::band
