@@ -267,41 +267,59 @@ double gemm_rate(int m, bool own) {
 }
 
 struct KernelFigures {
-    double seconds;  // best factorization time
-    double rate;     // GFLOP/s on the skyline count
-    double blas;     // product rate, BLAS
-    double own;      // product rate, own kernel
+    double seconds;       // best factorization time, products as the build runs them
+    double rate;          // GFLOP/s on the skyline count
+    double blas_seconds;  // the same with every product through the BLAS (0: not run)
+    double blas;          // product rate, BLAS
+    double own;           // product rate, own kernel
 };
 
-KernelFigures kernel_only(const Model& mod, double flops) {
-    const int m = mod.mhband;
-    const double blas_before = elsa::band::have_blas() ? gemm_rate(m, false) : 0.0;
-    const double own_before = gemm_rate(m, true);
-    double best = 1e30;
-    const int n = mod.neqn;
+// Best of kRuns factorizations of the block of `mod`, one block in memory.
+double time_factor(const Model& mod, double flops, const char* what) {
+    const int n = mod.neqn, m = mod.mhband;
     const elsa::band::BlockShape shape{n, m};
     // The block in a work array, as the program holds it.
     elsa::WorkArray work(std::int64_t{m + 1} * n);
     double* blk = work.real(1);
     std::vector<int> ltop(static_cast<std::size_t>(shape.ncolb()));
     elsa::band::BlockFactorizer f(shape);
+    double best = 1e30;
     for (int run = 1; run <= kRuns; ++run) {
         fill_block(mod, 0, n, 1, blk);
         const auto t0 = std::chrono::steady_clock::now();
         const elsa::band::PivotLog log = f.factor(blk, ltop.data());
         const double t = seconds_since(t0);
-        std::printf("kernel, one block in memory, run %d: factorization %.3f s, %.2f GFLOP/s, %d negative pivots\n",
-                    run, t, flops / t * 1e-9, log.negative_count());
+        std::printf("kernel (%s), one block in memory, run %d: factorization %.3f s, %.2f GFLOP/s, %d negative pivots\n",
+                    what, run, t, flops / t * 1e-9, log.negative_count());
         best = std::min(best, t);
     }
-    const double blas = elsa::band::have_blas() ? 0.5 * (blas_before + gemm_rate(m, false)) : 0.0;
-    const double own = 0.5 * (own_before + gemm_rate(m, true));
-    const double rate = flops / best * 1e-9;
+    return best;
+}
+
+KernelFigures kernel_only(const Model& mod, double flops) {
+    const int m = mod.mhband;
+    const bool blas = elsa::band::have_blas();
+    const bool own = elsa::band::own_products();
+    const double blas_before = blas ? gemm_rate(m, false) : 0.0;
+    const double own_before = gemm_rate(m, true);
+    KernelFigures fig{};
+    fig.seconds = time_factor(mod, flops, own ? "own products" : blas ? "BLAS products" : "own scalar products");
+    if (own && blas) {
+        elsa::band::use_blas_products_only(true);
+        fig.blas_seconds = time_factor(mod, flops, "BLAS products");
+        elsa::band::use_blas_products_only(false);
+    }
+    fig.blas = blas ? 0.5 * (blas_before + gemm_rate(m, false)) : 0.0;
+    fig.own = 0.5 * (own_before + gemm_rate(m, true));
+    fig.rate = flops / fig.seconds * 1e-9;
     std::printf("threads %d; product C -= A Bt of order %d: BLAS %.2f GFLOP/s, own kernel %.2f GFLOP/s\n",
-                elsa::band::solver_threads(), m, blas, own);
-    std::printf("factorization rate / product rate: %.2f (BLAS), %.2f (own kernel)\n", blas > 0 ? rate / blas : 0.0,
-                rate / own);
-    return {best, rate, blas, own};
+                elsa::band::solver_threads(), m, fig.blas, fig.own);
+    std::printf("factorization rate / product rate: %.2f (BLAS), %.2f (own kernel)\n",
+                fig.blas > 0 ? fig.rate / fig.blas : 0.0, fig.rate / fig.own);
+    if (fig.blas_seconds > 0)
+        std::printf("with BLAS products only: %.2f GFLOP/s, %.2f of the BLAS product rate\n",
+                    flops / fig.blas_seconds * 1e-9, flops / fig.blas_seconds * 1e-9 / fig.blas);
+    return fig;
 }
 
 void solve(const Model& mod, int nlcase, int neqblk, double flops) {
@@ -385,12 +403,19 @@ int main(int argc, char** argv) {
             describe(mods[i], flops);
             fig[i] = kernel_only(mods[i], flops);
         }
-        std::printf("\nsummary, threads %d:\n", elsa::band::solver_threads());
-        std::printf("%8s %7s %10s %10s %12s %12s %7s\n", "NEQN", "MHBAND", "flops", "factor s", "GFLOP/s", "BLAS GFLOP/s",
-                    "ratio");
-        for (int i = 0; i < 2; ++i)
-            std::printf("%8d %7d %10.3g %10.3f %12.2f %12.2f %7.2f\n", mods[i].neqn, mods[i].mhband, mods[i].flops(),
-                        fig[i].seconds, fig[i].rate, fig[i].blas, fig[i].blas > 0 ? fig[i].rate / fig[i].blas : 0.0);
+        std::printf("\nsummary, threads %d (factorization %s; rates in GFLOP/s):\n", elsa::band::solver_threads(),
+                    elsa::band::own_products() ? "with own products" : "with BLAS products");
+        std::printf("%7s %6s %9s %9s %8s %9s %9s %7s | %9s %8s %7s\n", "NEQN", "MHBAND", "flops", "factor s", "rate",
+                    "BLAS prod", "own prod", "ratio", "BLAS-path", "rate", "ratio");
+        for (int i = 0; i < 2; ++i) {
+            const KernelFigures& f = fig[i];
+            const double flops = mods[i].flops();
+            const double rb = f.blas_seconds > 0 ? flops / f.blas_seconds * 1e-9 : 0.0;
+            std::printf("%7d %6d %9.3g %9.3f %8.2f %9.2f %9.2f %7.2f | %9.3f %8.2f %7.2f\n", mods[i].neqn,
+                        mods[i].mhband, flops, f.seconds, f.rate, f.blas, f.own, f.blas > 0 ? f.rate / f.blas : 0.0,
+                        f.blas_seconds, rb, f.blas > 0 ? rb / f.blas : 0.0);
+        }
+        std::printf("ratio: factorization rate / BLAS product rate of the band's order, same run\n");
         return 0;
     }
     int arg = 1;

@@ -166,6 +166,41 @@ bool own_products_run() { return false; }
 
 std::atomic<bool> g_blas_only{false};
 
+// C(m x n) -= A(m x k) Bᵀ through the micro-tiles, the depth in chunks of
+// kKc (packed per chunk), the row blocks [rb0, rb1) of C only.
+void gemm_packed_rows(int m, int n, int k, const double* a, int lda, const double* b, int ldb, double* c, int ldc,
+                      int rb0, int rb1) {
+    constexpr int kKc = 192;
+    const int nsl = (n + kNr - 1) / kNr;
+    std::vector<double> ap(static_cast<std::size_t>(kMr) * kKc), bp(static_cast<std::size_t>(nsl) * kNr * kKc);
+    double* cp[kNr];
+    unsigned mask[kNr];
+    for (int p0 = 0; p0 < k; p0 += kKc) {
+        const int kc = std::min(kKc, k - p0);
+        std::fill(bp.begin(), bp.end(), 0.0);
+        for (int p = 0; p < kc; ++p)
+            for (int j = 0; j < n; ++j)
+                bp[static_cast<std::size_t>(j / kNr) * kNr * kc + static_cast<std::size_t>(p) * kNr + j % kNr] =
+                    b[j + std::int64_t{p0 + p} * ldb];
+        for (int rb = rb0; rb < rb1; ++rb) {
+            const int i0 = rb * kMr, ni = std::min(kMr, m - i0);
+            std::fill(ap.begin(), ap.end(), 0.0);
+            for (int p = 0; p < kc; ++p) {
+                const double* ac = a + std::int64_t{p0 + p} * lda + i0;
+                for (int i = 0; i < ni; ++i) ap[static_cast<std::size_t>(p) * kMr + i] = ac[i];
+            }
+            for (int sl = 0; sl < nsl; ++sl) {
+                const int nj = std::min(kNr, n - sl * kNr);
+                for (int jj = 0; jj < nj; ++jj) {
+                    cp[jj] = c + std::int64_t{sl * kNr + jj} * ldc + i0;
+                    mask[jj] = (1u << ni) - 1u;
+                }
+                micro_tile(kc, ap.data(), bp.data() + static_cast<std::size_t>(sl) * kNr * kc, cp, mask, nj);
+            }
+        }
+    }
+}
+
 // y -= w0 x0 + w1 x1 + w2 x2 + w3 x3 over n rows (y apart from the x).
 void sub4(double* __restrict y, int n, const double* w, const double* const* x) {
     const double w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3];
@@ -719,6 +754,17 @@ void gemm_nt_sub(int m, int n, int k, const double* a, int lda, const double* b,
 
 void gemm_nt_sub_own(int m, int n, int k, const double* a, int lda, const double* b, int ldb, double* c, int ldc) {
     if (m <= 0 || n <= 0 || k <= 0) return;
+    if (own_products_run()) {
+        // Row blocks of C split among the threads.
+        const int nrb = (m + kMr - 1) / kMr;
+        const int nt = std::max(1, std::min(solver_threads(), nrb));
+        std::vector<std::thread> pool;
+        for (int t = 1; t < nt; ++t)
+            pool.emplace_back(gemm_packed_rows, m, n, k, a, lda, b, ldb, c, ldc, nrb * t / nt, nrb * (t + 1) / nt);
+        gemm_packed_rows(m, n, k, a, lda, b, ldb, c, ldc, 0, nrb / nt);
+        for (std::thread& th : pool) th.join();
+        return;
+    }
     const int nt = std::min(solver_threads(), n / 16);
     if (nt <= 1 || double(m) * n * k < 4.0e6) {
         gemm_cols(m, 0, n, k, a, lda, b, ldb, c, ldc);

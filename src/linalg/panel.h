@@ -43,7 +43,8 @@ int solver_threads();
 // lda, ldb, ldc.
 void gemm_nt_sub(int m, int n, int k, const double* a, int lda, const double* b, int ldb, double* c, int ldc);
 
-// The same product through our own kernel (threaded over the columns of C).
+// The same product through our own kernel (threaded over the rows of C; the
+// micro-tiles of the 512-bit kernel where the processor has them).
 void gemm_nt_sub_own(int m, int n, int k, const double* a, int lda, const double* b, int ldb, double* c, int ldc);
 
 // True when the products run through an optimized BLAS.

@@ -217,4 +217,31 @@ TEST(PanelFactor, EquationsCoupledOnlyToTheFollowingBlock) {
     EXPECT_LT(worst, 1e-12);
 }
 
+// The own product kernel on shapes that leave partial micro-tiles and depth
+// chunks, with leading dimensions beyond the rows, against a plain triple loop.
+TEST(PanelFactor, OwnProductMatchesPlainSums) {
+    struct Shape {
+        int m, n, k;
+    };
+    for (const Shape sh : {Shape{50, 13, 200}, Shape{7, 3, 1}, Shape{97, 64, 385}}) {
+        SCOPED_TRACE(std::to_string(sh.m) + " x " + std::to_string(sh.n) + " x " + std::to_string(sh.k));
+        const int lda = sh.m + 3, ldb = sh.n + 5, ldc = sh.m + 1;
+        std::vector<double> a(static_cast<std::size_t>(lda) * sh.k), b(static_cast<std::size_t>(ldb) * sh.k),
+            c(static_cast<std::size_t>(ldc) * sh.n);
+        for (std::size_t i = 0; i < a.size(); ++i) a[i] = std::sin(0.7 * double(i));
+        for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::cos(0.3 * double(i));
+        for (std::size_t i = 0; i < c.size(); ++i) c[i] = double(i % 11);
+        std::vector<double> want = c;
+        for (int j = 0; j < sh.n; ++j)
+            for (int i = 0; i < sh.m; ++i) {
+                double sum = 0.0;
+                for (int p = 0; p < sh.k; ++p)
+                    sum += a[static_cast<std::size_t>(i + p * lda)] * b[static_cast<std::size_t>(j + p * ldb)];
+                want[static_cast<std::size_t>(i + j * ldc)] -= sum;
+            }
+        elsa::band::gemm_nt_sub_own(sh.m, sh.n, sh.k, a.data(), lda, b.data(), ldb, c.data(), ldc);
+        for (std::size_t i = 0; i < c.size(); ++i) EXPECT_NEAR(c[i], want[i], 1e-11 * (1.0 + std::abs(want[i]))) << i;
+    }
+}
+
 }  // namespace
