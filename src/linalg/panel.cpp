@@ -359,7 +359,7 @@ private:
     }
 
     static int panel_width(int ma) {
-        const int w = ma / 8 / 16 * 16;
+        const int w = ma / 7 / 16 * 16;  // about a seventh of the band, in whole 16-column leaves
         return std::clamp(w, 32, 192);
     }
 
