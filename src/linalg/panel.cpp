@@ -510,10 +510,14 @@ private:
             const double d = *at(p0 + p, p0 + p);
             const double* lp = at(r0, p0 + p);
             double* ap = pk.a.data() + std::int64_t{p} * kMr;
+            for (int i0 = 0; i0 < nr; i0 += kMr, ap += std::int64_t{kMr} * kp) {
+                const int ni = std::min(kMr, nr - i0);
+                for (int i = 0; i < ni; ++i) ap[i] = lp[i0 + i];
+            }
             double* bp = pk.b.data() + std::int64_t{p} * kNr;
-            for (int i = 0; i < nr; ++i) {
-                ap[std::int64_t{i / kMr} * kMr * kp + i % kMr] = lp[i];
-                bp[std::int64_t{i / kNr} * kNr * kp + i % kNr] = lp[i] * d;
+            for (int i0 = 0; i0 < nr; i0 += kNr, bp += std::int64_t{kNr} * kp) {
+                const int ni = std::min(kNr, nr - i0);
+                for (int i = 0; i < ni; ++i) bp[i] = lp[i0 + i] * d;
             }
         }
     }
