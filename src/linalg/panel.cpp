@@ -610,7 +610,10 @@ private:
         buf_ = ring.data();
 
         BlasOnOneThread blas_one;
-        const int nt = threads_;
+        // A step too small to share: the handing over of its tasks would cost
+        // more than the second thread saves (the results are the same).
+        const double step_flops = double(nb_) * ma * ma;
+        const int nt = step_flops < 8.0e6 ? 1 : threads_;
         sq_.resize(static_cast<std::size_t>(nt));
 
         // Prologue: the first panel alone.

@@ -93,7 +93,7 @@ BandBlock random_band(int n, int m, unsigned seed, const std::vector<bool>& coup
 // The panels (several ring turns, tiles, look-ahead) against the textbook
 // factor; the same bits on one, two and three threads.
 TEST(PanelFactor, MatchesTextbookFactorOnAnyThreadCount) {
-    const int n = 1500, m = 400;
+    const int n = 1500, m = 480;  // panels of 64, shared among the threads
     const BandBlock k0 = random_band(n, m, 7u, std::vector<bool>(n, true), 97);
     BandBlock want = k0;
     const PivotLog want_log = reference(want);
