@@ -322,7 +322,7 @@ std::int64_t factorizer_words(const BlockShape& s) {
     const std::int64_t len = std::min(m, n) + kPad;
     const std::int64_t nslot = std::min(m - 1, n) + (m - 1) + kPanel;
     const std::int64_t tops = (std::int64_t{s.ncolb()} + 1) / 2;  // 4-byte integers, two to a word
-    return nslot * len + tops + 2 * std::min(m, n);
+    return nslot * len + tops + 2 * std::min(m, n) + (panel_form_applies(s) ? panel_words(s) : 0);
 }
 
 BlockFactorizer::BlockFactorizer(const BlockShape& s) : s_(s) {

@@ -358,10 +358,13 @@ private:
         return log;
     }
 
+public:
     static int panel_width(int ma) {
         const int w = ma / 7 / 16 * 16;  // about a seventh of the band, in whole 16-column leaves
         return std::clamp(w, 32, 192);
     }
+
+private:
 
     double* col(int j) {
         return buf_ + (std::int64_t{(j / nb_) % ngrp_} * nb_ + j % nb_) * ld_;
@@ -789,6 +792,21 @@ void gemm_nt_sub_own(int m, int n, int k, const double* a, int lda, const double
 }
 
 bool panel_form_applies(const BlockShape& s) { return s.mhband >= 48 && s.neqblk >= 48; }
+
+std::int64_t panel_words(const BlockShape& s) {
+    // The bounds of the widest active band, MA = min(MHBAND, NEQBLK).
+    const std::int64_t ma = std::min(s.mhband, s.neqblk);
+    const std::int64_t nb = PanelFactor::panel_width(static_cast<int>(ma));
+    const std::int64_t ld = ma + nb;
+    const std::int64_t ngrp = (std::max(ma - 1, nb) + nb - 1) / nb + 4;
+    const std::int64_t rows = ma + nb + kMr;
+    const std::int64_t ring = ngrp * nb * ld;
+    const std::int64_t packed = 2 * 2 * rows * nb;  // A and B, this panel's and the next one's
+    const std::int64_t scaled = 3 * rows * nb;      // the same through the BLAS, and the panel's halves
+    const std::int64_t squares = std::int64_t{solver_threads()} * nb * nb;
+    const std::int64_t maps = std::int64_t{s.neqblk};  // active map and flags, 8 bytes an equation at most
+    return ring + packed + scaled + squares + maps;
+}
 
 PivotLog factor_own_columns(double* a, const BlockShape& s, const int* top) {
     return PanelFactor(a, s, top, solver_threads()).run();

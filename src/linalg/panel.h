@@ -24,6 +24,11 @@ namespace elsa::band {
 // True when the panel form pays for a block of this shape.
 bool panel_form_applies(const BlockShape& s);
 
+// Memory, in 8-byte words, that the panel form takes from the heap for a
+// block of shape `s` at most (the ring of columns, the packed operands, the
+// scratch squares of the threads).
+std::int64_t panel_words(const BlockShape& s);
+
 // Factorizes the columns 0..NEQBLK-1 of block `a` in place (pivots on the
 // diagonal, multipliers above it) and logs the negative pivots; a zero pivot
 // ends the factorization (the later columns then hold partly reduced values,
