@@ -263,12 +263,44 @@ ELSA_HOT void back_columns(const double* f, const int* ltop, const BlockShape& s
 void column_tops(const double* a, const BlockShape& s, int* ltop) {
     const int n = s.neqblk;
     const int ncolb = s.ncolb();
+    // Each column is walked down from its top (stride NEQBLK - 1), a few rows
+    // at most; the columns still empty there are settled by one sweep of the
+    // band when there are many of them (walking them all would cost a cache
+    // miss per row), else by walking on.
+    constexpr int kWalk = 16;
+    std::vector<int> open;
     ltop[0] = 1;
     for (int c = 1; c < ncolb; ++c) {
         const int lo = std::max(0, c - s.mhband + 1);
         const int hi = std::min(c, n - 1);
+        const int stop = std::min(hi + 1, lo + kWalk);
         int r = lo;
         const double* p = a + s.index(lo, c);
+        while (r < stop && *p == 0.0) {
+            ++r;
+            p -= n - 1;
+        }
+        if (r == stop && r <= hi) open.push_back(c);
+        ltop[c] = static_cast<int>(s.index(r, c) + 1);
+    }
+    if (open.empty()) return;
+    if (open.size() * 8 > static_cast<std::size_t>(n)) {
+        // Top row of every column: the band offset k of row r is column
+        // r + k; the last nonzero offset met, the largest, gives the top.
+        std::vector<int> top(static_cast<std::size_t>(ncolb));
+        for (int c = 0; c < ncolb; ++c) top[static_cast<std::size_t>(c)] = std::min(c, n - 1) + 1;
+        for (int k = 0; k < s.mhband; ++k) {
+            const double* ak = a + std::int64_t{k} * n;
+            int* tk = top.data() + k;
+            for (int r = 0; r < n; ++r) tk[r] = ak[r] != 0.0 ? r : tk[r];
+        }
+        for (const int c : open) ltop[c] = static_cast<int>(s.index(top[static_cast<std::size_t>(c)], c) + 1);
+        return;
+    }
+    for (const int c : open) {
+        const int hi = std::min(c, n - 1);
+        int r = std::max(0, c - s.mhband + 1) + kWalk;
+        const double* p = a + s.index(r, c);
         while (r <= hi && *p == 0.0) {
             ++r;
             p -= n - 1;
@@ -290,7 +322,7 @@ std::int64_t factorizer_words(const BlockShape& s) {
     const std::int64_t len = std::min(m, n) + kPad;
     const std::int64_t nslot = std::min(m - 1, n) + (m - 1) + kPanel;
     const std::int64_t tops = (std::int64_t{s.ncolb()} + 1) / 2;  // 4-byte integers, two to a word
-    return nslot * len + tops + 2 * std::min(m, n);
+    return nslot * len + tops + 2 * std::min(m, n) + (panel_form_applies(s) ? panel_words(s) : 0);
 }
 
 BlockFactorizer::BlockFactorizer(const BlockShape& s) : s_(s) {
@@ -359,7 +391,7 @@ PivotLog BlockFactorizer::factor(double* a, int* ltop) {
     if (panel_form_applies(s_)) {
         // Wide bands: the own columns by panels and matrix products; the
         // last MHBAND-1 of them then go to the window for the coupling columns.
-        log = factor_own_columns(a, s_);
+        log = factor_own_columns(a, s_, top_.data());
         if (log.zero_row >= 0) return log;
         load_panel(a, std::max(0, n - s_.mhband + 1), n);
         own_done = n;

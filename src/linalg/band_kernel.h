@@ -70,7 +70,8 @@ struct PivotLog {
 
 // Memory, in 8-byte words, that a BlockFactorizer of shape `s` takes from the
 // heap besides the blocks themselves: the column window, the column tops, the
-// pivots kept for the following blocks and one scratch column of the update.
+// pivots kept for the following blocks, one scratch column of the update and,
+// for wide bands, the buffers of the panel form.
 // The storage check counts it, so that a band too wide for memory stops with
 // the storage message rather than a failed allocation.
 std::int64_t factorizer_words(const BlockShape& s);
