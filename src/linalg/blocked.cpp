@@ -1,6 +1,7 @@
 #include "linalg/blocked.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <span>
 #include <utility>
@@ -20,7 +21,10 @@ std::int64_t factor_heap_words(const BlockedBand& sys) {
 }
 
 double* factor_blocks(const BlockedBand& sys, const FactorUnits& units, double* a, double* b, int* ltop,
-                      const PivotCallback& on_pivots) {
+                      const PivotCallback& on_pivots, FactorTimes* times) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    Clock::duration numeric{};
     const band::BlockShape shape = sys.shape();
     const int n = sys.neqblk;
     const int ncolb = sys.ncolb();
@@ -53,7 +57,9 @@ double* factor_blocks(const BlockedBand& sys, const FactorUnits& units, double* 
             win->read({words(a, nta)});
         }
         const int e0 = (nb - 1) * n;
+        Clock::time_point t0 = Clock::now();
         const band::PivotLog log = factorizer.factor(a, ltop);
+        numeric += Clock::now() - t0;
         on_pivots(e0, log);
         // A zero pivot ends the block: its later columns stay as they were.
         const int done = log.zero_row < 0 ? ncolb : log.zero_row + 1;
@@ -61,6 +67,7 @@ double* factor_blocks(const BlockedBand& sys, const FactorUnits& units, double* 
         // Forward reduction of the loads; the coupling rows collect what the
         // following blocks' loads lose.
         double* load = a + nband;
+        t0 = Clock::now();
         if (nrhs > 0) {
             std::fill(rhs.begin(), rhs.end(), 0.0);
             for (int l = 0; l < nrhs; ++l)
@@ -71,6 +78,7 @@ double* factor_blocks(const BlockedBand& sys, const FactorUnits& units, double* 
                 std::memcpy(load + std::int64_t{l} * n, rhs.data() + std::int64_t{l} * ncolb,
                             sizeof(double) * static_cast<std::size_t>(n));
         }
+        numeric += Clock::now() - t0;
 
         for (int k = 1; k <= ncpl && nb + k <= sys.nblks; ++k) {
             // A block is read from the stiffness unit the first time the band
@@ -79,6 +87,7 @@ double* factor_blocks(const BlockedBand& sys, const FactorUnits& units, double* 
                 kin.read({words(b, nta)});
             else
                 win->read({words(b, nta)});
+            t0 = Clock::now();
             factorizer.update_following(k, b);
             double* bload = b + nband;
             const int c0 = k * n;
@@ -88,6 +97,7 @@ double* factor_blocks(const BlockedBand& sys, const FactorUnits& units, double* 
                 double* to = bload + std::int64_t{l} * n - c0;
                 for (int c = c0; c < c1; ++c) to[c] += from[c];
             }
+            numeric += Clock::now() - t0;
             if (ncpl > 1) wout->write({words(b, nta)});
         }
 
@@ -97,6 +107,10 @@ double* factor_blocks(const BlockedBand& sys, const FactorUnits& units, double* 
             std::swap(a, b);
         else
             std::swap(win, wout);
+    }
+    if (times) {
+        times->numeric = std::chrono::duration<double>(numeric).count();
+        times->total = std::chrono::duration<double>(Clock::now() - start).count();
     }
     return a;
 }

@@ -66,12 +66,21 @@ using PivotCallback = std::function<void(int e0, const band::PivotLog& log)>;
 // a failed allocation.
 std::int64_t factor_heap_words(const BlockedBand& sys);
 
+// Elapsed seconds of a factorization: the numeric work alone (block
+// factorizations, updates of the following blocks, load reduction) and the
+// whole call with the unit traffic.
+struct FactorTimes {
+    double numeric = 0.0;
+    double total = 0.0;
+};
+
 // Factorizes the blocks of `units.stiffness` onto `units.factor` (all four
 // units are rewound first). `a` and `b` hold block_words() each, `ltop`
 // NCOLB integers. Load columns are forward-reduced along. Returns the array
 // (`a` or `b`) that holds the last factor block and its column tops in `ltop`.
+// The elapsed times go to `times` when it is given.
 double* factor_blocks(const BlockedBand& sys, const FactorUnits& units, double* a, double* b, int* ltop,
-                      const PivotCallback& on_pivots);
+                      const PivotCallback& on_pivots, FactorTimes* times = nullptr);
 
 // Solves K X = Y for `nvec` vectors held in memory in full, column `v` at
 // x + v*ldx, with the factor records of `factor` (read forward, then backward;

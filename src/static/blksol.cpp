@@ -1,6 +1,8 @@
 #include "static/blksol.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <utility>
@@ -69,10 +71,15 @@ void blksol(Job& job, double* ablk, double* bblk, int* ltop, int neqn, int mhban
     }
 
     linalg::BlockedBand sys{neqn, neqblk, nblks, mhband, nlcase, shape.ncpb()};
-    const double* last = linalg::factor_blocks(sys, {kin, fac, w1, w2}, ablk, bblk, ltop,
-                                               [&](int e0, const band::PivotLog& log) {
-                                                   report_pivots(job, log, e0, neqn);
-                                               });
+    linalg::FactorTimes times;
+    const double* last = linalg::factor_blocks(
+        sys, {kin, fac, w1, w2}, ablk, bblk, ltop,
+        [&](int e0, const band::PivotLog& log) { report_pivots(job, log, e0, neqn); }, &times);
+    // The benchmarks compare the whole run with the factorization in it:
+    // ELSA_WALL_TIMES set puts its elapsed times on the standard error stream.
+    if (std::getenv("ELSA_WALL_TIMES"))
+        std::fprintf(stderr, "elsa: factorization wall time %.3f s numeric, %.3f s with the unit traffic\n",
+                     times.numeric, times.total);
     // The last factor block is still in memory (with its LTOP) when it sits
     // in ABLK; it is then not read back.
     const bool last_in_memory = last == ablk;
