@@ -33,6 +33,13 @@ char* stage() {
 }
 
 int open_direct(int fd, const std::string& path) {
+    // ELSA_SCRATCH_CACHE=1 keeps every record in the page cache (a slow disk,
+    // or a comparison of the two paths).
+    static const bool cache_only = [] {
+        const char* env = std::getenv("ELSA_SCRATCH_CACHE");
+        return env && std::atoi(env) > 0;
+    }();
+    if (cache_only) return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     // A file system without direct transfers refuses the flag; the unit then

@@ -49,7 +49,10 @@ double* factor_blocks(const BlockedBand& sys, const FactorUnits& units, double* 
     // and the two swap roles.
     io::ScratchUnit* win = &units.work1;  // partly reduced blocks written by the previous block
     io::ScratchUnit* wout = &units.work2;
-    kin.read({words(a, nta)});
+    if (sys.first_in_place)
+        kin.skip();
+    else
+        kin.read({words(a, nta)});
     for (int nb = 1; nb <= sys.nblks; ++nb) {
         if (nb > 1 && ncpl > 1) {
             win->rewind();

@@ -37,6 +37,9 @@ struct BlockedBand {
     // the work units. Callers count it their own way (at least 1 when there is
     // more than one block).
     int ncpl = 1;
+    // Block 1 is already in `a` as its stiffness record holds it: the
+    // factorization moves the unit past the record instead of reading it.
+    bool first_in_place = false;
 
     band::BlockShape shape() const { return {neqblk, mhband}; }
     int ncolb() const { return neqblk + mhband - 1; }

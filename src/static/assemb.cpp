@@ -9,6 +9,7 @@
 
 #include "elements/records.h"
 #include "static/static.h"
+#include "storage/work.h"
 
 namespace elsa {
 
@@ -21,6 +22,7 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
     int ncopy = 0;
     int nnz = 0;
     nzmass = 0;
+    job.eq.block_in_place = false;
     rigtol = 0.0;
     std::int64_t koff = 0;
     io::ScratchUnit& u2 = job.unit(io::kUnitElements);
@@ -123,7 +125,7 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
         // The band is summed into, so it starts from zeros; a lone block
         // clears only its own NEQBLK x MHBAND words.
         lda = h != nblks ? mas : nbs;
-        std::fill(amat, amat + lda * mhs, 0.0);
+        clear_words(amat, static_cast<std::int64_t>(lda * mhs));
         std::fill(rload, rload + nl * mas, 0.0);
         std::fill(xmass, xmass + mas, 0.0);
         read_loads(0);
@@ -167,6 +169,15 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
         }
 
         finish_block(0);
+        if (nblks == 1 && job.ctl.ndyn != 4 && nl <= mhs) {
+            // The band already lies at the head of the matrix area in record
+            // form; with the load columns after it (the area has room for
+            // NLCASE more columns of NEQBLK rows when NLCASE <= MHBAND) the
+            // area holds the whole record, where the solver wants it.
+            for (std::size_t l = 0; l < nl; ++l)
+                std::memcpy(amat + (mhs + l) * nbs, rload + l * mas, nbs * sizeof(double));
+            job.eq.block_in_place = true;
+        }
         if (h != nblks) {
             finish_block(nbs);
             if (pass == nreuse) pass = 0;

@@ -71,6 +71,9 @@ void blksol(Job& job, double* ablk, double* bblk, int* ltop, int neqn, int mhban
     }
 
     linalg::BlockedBand sys{neqn, neqblk, nblks, mhband, nlcase, shape.ncpb()};
+    // The assembly may have left the single block where ABLK lies.
+    sys.first_in_place = job.eq.block_in_place && nblks == 1 && ablk == job.work.real(1);
+    job.eq.block_in_place = false;
     linalg::FactorTimes times;
     const double* last = linalg::factor_blocks(
         sys, {kin, fac, w1, w2}, ablk, bblk, ltop,
