@@ -21,13 +21,13 @@ using Len = std::int64_t;                              // record length field
 constexpr std::size_t kAlign = 4096;
 constexpr std::size_t kStage = std::size_t{4} << 20;
 
-// The staging buffer of the direct path, shared by the units of the run
-// (the program works on one unit at a time).
+// The staging buffer of the direct path, shared by the units that a thread
+// works on (one at a time).
 char* stage() {
     struct Free {
         void operator()(char* p) const { std::free(p); }
     };
-    static const std::unique_ptr<char, Free> buf(static_cast<char*>(std::aligned_alloc(kAlign, kStage)));
+    thread_local const std::unique_ptr<char, Free> buf(static_cast<char*>(std::aligned_alloc(kAlign, kStage)));
     if (!buf) throw std::bad_alloc();
     return buf.get();
 }

@@ -104,7 +104,7 @@ double* factor_blocks(const BlockedBand& sys, const FactorUnits& units, double* 
             if (ncpl > 1) wout->write({words(b, nta)});
         }
 
-        fac.write({words(a, nta), ints(ltop, ncolb)});
+        if (nb < sys.nblks || !sys.keep_last) fac.write({words(a, nta), ints(ltop, ncolb)});
         if (nb == sys.nblks) break;
         if (ncpl == 1)
             std::swap(a, b);

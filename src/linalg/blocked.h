@@ -40,6 +40,9 @@ struct BlockedBand {
     // Block 1 is already in `a` as its stiffness record holds it: the
     // factorization moves the unit past the record instead of reading it.
     bool first_in_place = false;
+    // The last factor record is left to the caller: factor_blocks returns
+    // with the last block and its LTOP in memory and does not write them.
+    bool keep_last = false;
 
     band::BlockShape shape() const { return {neqblk, mhband}; }
     int ncolb() const { return neqblk + mhband - 1; }
