@@ -72,10 +72,13 @@ double* factor_blocks(const BlockedBand& sys, const FactorUnits& units, double* 
         double* load = a + nband;
         t0 = Clock::now();
         if (nrhs > 0) {
-            std::fill(rhs.begin(), rhs.end(), 0.0);
-            for (int l = 0; l < nrhs; ++l)
-                std::memcpy(rhs.data() + std::int64_t{l} * ncolb, load + std::int64_t{l} * n,
-                            sizeof(double) * static_cast<std::size_t>(n));
+            // Rows 0..n-1 take the loads; the coupling rows collect sums and
+            // start from zero.
+            for (int l = 0; l < nrhs; ++l) {
+                double* col = rhs.data() + std::int64_t{l} * ncolb;
+                std::memcpy(col, load + std::int64_t{l} * n, sizeof(double) * static_cast<std::size_t>(n));
+                std::fill(col + n, col + ncolb, 0.0);
+            }
             band::forward_reduce(a, ltop, shape, done, rhs.data(), ncolb, nrhs);
             for (int l = 0; l < nrhs; ++l)
                 std::memcpy(load + std::int64_t{l} * n, rhs.data() + std::int64_t{l} * ncolb,
