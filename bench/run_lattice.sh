@@ -3,20 +3,36 @@
 #   bench/run_lattice.sh [NX NY NZ [NLCASE [ROT [FRAME]]]]
 # Default 9 9 103 with free rotations: 49 572 equations (see make_lattice.cpp).
 # FRAME=1 makes a rigid-jointed beam frame: 9 9 123 2 0 1 gives 59 292 equations.
-# Prints the equation parameters and the wall and processor time of the run.
+# Prints the equation parameters, the time logs, and from the same run the
+# elapsed time of the whole run and of the numeric factorization in it
+# (ELSA_WALL_TIMES), their ratio, the processor and system time, and the peak
+# resident memory against the band storage NEQN x MHBAND words.
+# ELSA=path runs another elsa binary (e.g. an older build) on the same deck.
 set -e
 cd "$(dirname "$0")/.."
 nx=${1:-9}; ny=${2:-9}; nz=${3:-103}; nl=${4:-2}; rot=${5:-1}; frame=${6:-0}
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)" --target elsa make_lattice >/dev/null
+if [ -z "$ELSA" ]; then
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build build -j "$(nproc)" --target elsa make_lattice >/dev/null
+    ELSA=build/elsa
+fi
+case $ELSA in /*) ;; *) ELSA=$(pwd)/$ELSA ;; esac
 work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 build/make_lattice "$nx" "$ny" "$nz" "$nl" 0 "$rot" "$frame" > "$work/lattice.dat"
-start=$(date +%s.%N)
-top=$(pwd)
-(cd "$work" && "$top/build/elsa" lattice.dat lattice.out > console.txt) || { tail -3 "$work/console.txt"; exit 1; }
-end=$(date +%s.%N)
+(cd "$work" && ELSA_WALL_TIMES=1 /usr/bin/time -f "%e %U %S %M" -o time.txt "$ELSA" lattice.dat lattice.out \
+    > console.txt 2> wall.txt) || { tail -3 "$work/console.txt"; cat "$work/wall.txt"; exit 1; }
 grep -A5 "E Q U A T I O N   P A R A M E T E R S" "$work/lattice.out"
 grep -A4 "S T A T I C   S O L U T I O N   T I M E   L O G" "$work/lattice.out"
 grep -A13 "O V E R A L L   T I M E   L O G" "$work/lattice.out" | tail -2
-echo "wall time of the whole run: $(echo "$end - $start" | bc) s"
-rm -rf "$work"
+neqn=$(sed -n 's/.*TOTAL NUMBER OF EQUATIONS *= *\([0-9]*\).*/\1/p' "$work/lattice.out")
+mhband=$(sed -n 's/.*BANDWIDTH *= *\([0-9]*\).*/\1/p' "$work/lattice.out")
+numeric=$(sed -n 's/.*factorization wall time \([0-9.]*\) s numeric.*/\1/p' "$work/wall.txt")
+read -r wall user sys rss < "$work/time.txt"
+awk -v wall="$wall" -v user="$user" -v sys="$sys" -v rss="$rss" -v fac="$numeric" -v neqn="$neqn" -v mh="$mhband" 'BEGIN {
+    band = neqn * mh * 8 / 1048576
+    printf "whole run: wall %.2f s, user %.2f s, sys %.2f s\n", wall, user, sys
+    printf "numeric factorization in it: %.2f s; whole run / factorization = %.2f\n", fac, wall / fac
+    printf "peak resident memory %.0f MiB; band storage %d x %d words = %.0f MiB; ratio %.2f\n",
+           rss / 1024, neqn, mh, band, rss / 1024 / band
+}'

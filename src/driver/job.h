@@ -51,6 +51,11 @@ struct EquationParameters {
     int mstor = 0;   // MSTOR: 0 the eigenproblem fits in core, 1 blocked storage
     int nzmass = 0;  // NZMASS, rows with a nonzero lumped mass (assembly)
     double rigtol = 0.0;  // RIGTOL, 1.0E-8 times the mean nonzero stiffness diagonal (assembly)
+    // Set by the assembly of a single block when it leaves that block in the
+    // work array from word 1 exactly as its unit 4 record (the band, then the
+    // load columns); the static solution then starts from it instead of
+    // reading the record back. Cleared when used.
+    bool block_in_place = false;
 };
 
 // The model input layout of the work array and the shared section pointers

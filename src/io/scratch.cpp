@@ -1,21 +1,89 @@
 #include "io/scratch.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace elsa::io {
 
 namespace {
 constexpr std::size_t kBuffer = std::size_t{1} << 20;  // 1 MiB per direction
 using Len = std::int64_t;                              // record length field
+
+// Direct transfers move whole blocks of kAlign bytes, at file offsets and
+// memory addresses that are multiples of kAlign, through one staging buffer.
+constexpr std::size_t kAlign = 4096;
+constexpr std::size_t kStage = std::size_t{4} << 20;
+
+// The staging buffer of the direct path, shared by the units that a thread
+// works on (one at a time).
+char* stage() {
+    struct Free {
+        void operator()(char* p) const { std::free(p); }
+    };
+    thread_local const std::unique_ptr<char, Free> buf(static_cast<char*>(std::aligned_alloc(kAlign, kStage)));
+    if (!buf) throw std::bad_alloc();
+    return buf.get();
+}
+
+int open_direct(int fd, const std::string& path) {
+    // ELSA_SCRATCH_CACHE=1 keeps every record in the page cache (a slow disk,
+    // or a comparison of the two paths).
+    static const bool cache_only = [] {
+        const char* env = std::getenv("ELSA_SCRATCH_CACHE");
+        return env && std::atoi(env) > 0;
+    }();
+    if (cache_only) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    // A file system without direct transfers refuses the flag; the unit then
+    // keeps every record in the page cache.
+    return ::open(path.c_str(), O_RDWR | O_DIRECT | O_CLOEXEC);
+}
+
+// Fills the items of a read one piece of the record after another.
+class ItemFiller {
+public:
+    explicit ItemFiller(std::span<const RItem> items) : items_(items) {}
+    void put(const char* p, std::size_t n) {
+        while (n > 0 && i_ < items_.size()) {
+            const RItem& it = items_[i_];
+            const std::size_t k = std::min(n, it.bytes - at_);
+            std::memcpy(static_cast<char*>(it.p) + at_, p, k);
+            p += k;
+            n -= k;
+            at_ += k;
+            if (at_ == it.bytes) {
+                ++i_;
+                at_ = 0;
+            }
+        }
+    }
+
+private:
+    std::span<const RItem> items_;
+    std::size_t i_ = 0, at_ = 0;
+};
+
 }  // namespace
 
 ScratchUnit::~ScratchUnit() {
+    if (dfd_ >= 0) ::close(dfd_);
     if (fd_ >= 0) ::close(fd_);
+}
+
+void ScratchUnit::set_direct(bool on) {
+    if (!on && dfd_ >= 0) {
+        ::close(dfd_);
+        dfd_ = -1;
+    }
+    if (on && dfd_ < 0 && fd_ >= 0) dfd_ = open_direct(fd_, path_);
 }
 
 void ScratchUnit::fail(const std::string& what) const {
@@ -28,6 +96,7 @@ void ScratchUnit::open(int unit_no, const std::string& path) {
     path_ = path;
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd_ < 0) fail(std::string("cannot be created: ") + std::strerror(errno));
+    dfd_ = open_direct(fd_, path);
     pos_ = end_ = 0;
     wbuf_.clear();
     wbuf_.reserve(kBuffer);
@@ -43,9 +112,128 @@ void ScratchUnit::close(bool remove) {
     } catch (const ScratchError&) {
         // the file is going away or the run is ending; nothing more to save
     }
+    if (dfd_ >= 0) ::close(dfd_);
+    dfd_ = -1;
     ::close(fd_);
     fd_ = -1;
     if (remove) ::unlink(path_.c_str());
+}
+
+void ScratchUnit::write_at(const void* src, std::size_t n, Len off) {
+    const char* s = static_cast<const char*>(src);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t k = ::pwrite(fd_, s + done, n - done, off + static_cast<Len>(done));
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) fail(std::string("cannot be written: ") + std::strerror(k < 0 ? errno : ENOSPC));
+        done += static_cast<std::size_t>(k);
+    }
+}
+
+void ScratchUnit::read_at(void* dst, std::size_t n, Len off) {
+    char* d = static_cast<char*>(dst);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t k = ::pread(fd_, d + done, n - done, off + static_cast<Len>(done));
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) fail("record cut short on disk");
+        done += static_cast<std::size_t>(k);
+    }
+}
+
+// One direct transfer of whole blocks; false when the file system refuses it
+// (the unit then stops using the direct path and the caller goes through the
+// page cache).
+bool ScratchUnit::direct_io(bool write, void* buf, std::size_t n, Len off) {
+    char* b = static_cast<char*>(buf);
+    std::size_t done = 0;
+    while (done < n) {
+        const Len at = off + static_cast<Len>(done);
+        ssize_t k = write ? ::pwrite(dfd_, b + done, n - done, at) : ::pread(dfd_, b + done, n - done, at);
+        if (k < 0 && errno == EINTR) continue;
+        if (k < 0 && errno == EINVAL) break;
+        if (k < 0 && write) fail(std::string("cannot be written: ") + std::strerror(errno));
+        if (k < 0) fail(std::string("cannot be read: ") + std::strerror(errno));
+        if (k == 0 && write) fail(std::string("cannot be written: ") + std::strerror(ENOSPC));
+        if (k == 0) fail("record cut short on disk");
+        done += static_cast<std::size_t>(k);
+        if (done % kAlign != 0) break;  // a partial block: the rest through the page cache
+    }
+    if (done == n) return true;
+    // What the direct path did not move goes through the page cache.
+    if (write)
+        write_at(b + done, n - done, off + static_cast<Len>(done));
+    else
+        read_at(b + done, n - done, off + static_cast<Len>(done));
+    set_direct(false);
+    return false;
+}
+
+// The record [length, items, length] from pos_: the bytes before the first
+// block boundary and after the last one through the page cache, the whole
+// blocks between them directly from the staging buffer.
+void ScratchUnit::write_direct(std::span<const WItem> items, Len len) {
+    char* const buf = stage();
+    Len off = pos_;         // file offset of the next byte to place
+    std::size_t fill = 0;   // bytes in the staging buffer, which starts at file offset off - fill
+    auto put = [&](const char* p, std::size_t n) {
+        while (n > 0) {
+            if (fill == 0 && off % static_cast<Len>(kAlign) != 0) {
+                const std::size_t k = std::min(n, kAlign - static_cast<std::size_t>(off % static_cast<Len>(kAlign)));
+                write_at(p, k, off);
+                p += k;
+                n -= k;
+                off += static_cast<Len>(k);
+                continue;
+            }
+            const std::size_t k = std::min(n, kStage - fill);
+            std::memcpy(buf + fill, p, k);
+            fill += k;
+            p += k;
+            n -= k;
+            off += static_cast<Len>(k);
+            if (fill == kStage) {
+                if (dfd_ >= 0)
+                    direct_io(true, buf, fill, off - static_cast<Len>(fill));
+                else
+                    write_at(buf, fill, off - static_cast<Len>(fill));
+                fill = 0;
+            }
+        }
+    };
+    put(reinterpret_cast<const char*>(&len), sizeof len);
+    for (const WItem& it : items) put(static_cast<const char*>(it.p), it.bytes);
+    put(reinterpret_cast<const char*>(&len), sizeof len);
+    const std::size_t whole = fill / kAlign * kAlign;
+    const Len start = off - static_cast<Len>(fill);
+    if (whole > 0 && dfd_ >= 0)
+        direct_io(true, buf, whole, start);
+    else if (whole > 0)
+        write_at(buf, whole, start);
+    if (fill > whole) write_at(buf + whole, fill - whole, start + static_cast<Len>(whole));
+}
+
+// Fills the items from file offset `off` on, the mirror of write_direct.
+void ScratchUnit::read_direct(std::span<const RItem> items, Len off) {
+    std::size_t want = 0;
+    for (const RItem& it : items) want += it.bytes;
+    ItemFiller to(items);
+    char* const buf = stage();
+    const Len end = off + static_cast<Len>(want);
+    const Len a0 = std::min(end, (off + static_cast<Len>(kAlign) - 1) / static_cast<Len>(kAlign) * static_cast<Len>(kAlign));
+    const Len a1 = std::max(a0, end / static_cast<Len>(kAlign) * static_cast<Len>(kAlign));
+    for (Len at = off; at < end;) {
+        // the head before a0 and the tail after a1 through the page cache
+        const bool cached = at < a0 || at >= a1 || dfd_ < 0;
+        const Len stop = at < a0 ? a0 : at >= a1 ? end : std::min(a1, at + static_cast<Len>(kStage));
+        const std::size_t n = static_cast<std::size_t>(stop - at);
+        if (cached)
+            read_at(buf, n, at);
+        else
+            direct_io(false, buf, n, at);
+        to.put(buf, n);
+        at = stop;
+    }
 }
 
 void ScratchUnit::flush_write() {
@@ -111,11 +299,19 @@ void ScratchUnit::raw_read(Len off, void* dst, std::size_t n) {
 
 void ScratchUnit::write_items(std::span<const WItem> items) {
     if (fd_ < 0) fail("not open");
-    if (!wbuf_.empty() && wstart_ + static_cast<Len>(wbuf_.size()) != pos_) flush_write();
-    if (wbuf_.empty()) wstart_ = pos_;
     rlen_ = 0;  // the read buffer may hold bytes this record replaces
     Len len = 0;
     for (const WItem& it : items) len += static_cast<Len>(it.bytes);
+    if (dfd_ >= 0 && len >= kDirectRecord) {
+        flush_write();
+        write_direct(items, len);
+        pos_ += len + 2 * static_cast<Len>(sizeof(Len));
+        end_ = pos_;
+        wstart_ = pos_;
+        return;
+    }
+    if (!wbuf_.empty() && wstart_ + static_cast<Len>(wbuf_.size()) != pos_) flush_write();
+    if (wbuf_.empty()) wstart_ = pos_;
     raw_write(&len, sizeof len);
     for (const WItem& it : items)
         if (it.bytes) raw_write(it.p, it.bytes);
@@ -145,9 +341,13 @@ bool ScratchUnit::try_read_items(std::span<const RItem> items) {
     if (want > len)
         fail("a read asks for " + std::to_string(want) + " bytes from a record of " + std::to_string(len));
     Len off = pos_ + static_cast<Len>(sizeof(Len));
-    for (const RItem& it : items) {
-        if (it.bytes) raw_read(off, it.p, it.bytes);
-        off += static_cast<Len>(it.bytes);
+    if (dfd_ >= 0 && len >= kDirectRecord) {
+        read_direct(items, off);
+    } else {
+        for (const RItem& it : items) {
+            if (it.bytes) raw_read(off, it.p, it.bytes);
+            off += static_cast<Len>(it.bytes);
+        }
     }
     pos_ += len + 2 * static_cast<Len>(sizeof(Len));
     return true;

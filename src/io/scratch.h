@@ -3,6 +3,14 @@
 // next. One write makes one record; one read takes the listed items from the
 // start of the next record and skips the rest of it. Records can be gigabytes
 // in all, so reads and writes go through large buffers with pread/pwrite.
+//
+// Small records pass through the page cache. A large record (a band block of
+// the stiffness or of its factor, hundreds of megabytes) goes between memory
+// and the disk directly (O_DIRECT) in whole aligned blocks; only the partial
+// blocks at its two ends pass through the page cache. Copying such a record
+// into fresh page-cache pages costs more than the disk transfer, and the
+// cached copy would double the memory the run holds. The file's contents are
+// the same either way: the kernel keeps the two paths coherent.
 #pragma once
 
 #include <cstdint>
@@ -104,13 +112,27 @@ public:
     // Bytes of data the unit holds (for tests and statistics).
     std::int64_t data_end() const { return end_; }
 
+    // Records of at least this many bytes take the direct path.
+    static constexpr std::int64_t kDirectRecord = std::int64_t{8} << 20;
+    // Whether large records take the direct path on this unit (a regular file
+    // on a file system that allows it); set_direct(false) keeps every record
+    // in the page cache.
+    bool direct() const { return dfd_ >= 0; }
+    void set_direct(bool on);
+
 private:
     void flush_write();
     void raw_read(std::int64_t off, void* dst, std::size_t n);
     void raw_write(const void* src, std::size_t n);
+    void write_direct(std::span<const WItem> items, std::int64_t len);
+    void read_direct(std::span<const RItem> items, std::int64_t off);
+    void write_at(const void* src, std::size_t n, std::int64_t off);
+    void read_at(void* dst, std::size_t n, std::int64_t off);
+    bool direct_io(bool write, void* buf, std::size_t n, std::int64_t off);
     [[noreturn]] void fail(const std::string& what) const;
 
     int fd_ = -1;
+    int dfd_ = -1;  // the same file opened for direct transfers; -1: none
     int unit_ = 0;
     std::string path_;
     std::int64_t pos_ = 0;  // logical position (byte offset of the next record)

@@ -1,6 +1,7 @@
 #include "linalg/blocked.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <span>
 #include <utility>
@@ -20,7 +21,10 @@ std::int64_t factor_heap_words(const BlockedBand& sys) {
 }
 
 double* factor_blocks(const BlockedBand& sys, const FactorUnits& units, double* a, double* b, int* ltop,
-                      const PivotCallback& on_pivots) {
+                      const PivotCallback& on_pivots, FactorTimes* times) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    Clock::duration numeric{};
     const band::BlockShape shape = sys.shape();
     const int n = sys.neqblk;
     const int ncolb = sys.ncolb();
@@ -45,7 +49,10 @@ double* factor_blocks(const BlockedBand& sys, const FactorUnits& units, double* 
     // and the two swap roles.
     io::ScratchUnit* win = &units.work1;  // partly reduced blocks written by the previous block
     io::ScratchUnit* wout = &units.work2;
-    kin.read({words(a, nta)});
+    if (sys.first_in_place)
+        kin.skip();
+    else
+        kin.read({words(a, nta)});
     for (int nb = 1; nb <= sys.nblks; ++nb) {
         if (nb > 1 && ncpl > 1) {
             win->rewind();
@@ -53,7 +60,9 @@ double* factor_blocks(const BlockedBand& sys, const FactorUnits& units, double* 
             win->read({words(a, nta)});
         }
         const int e0 = (nb - 1) * n;
+        Clock::time_point t0 = Clock::now();
         const band::PivotLog log = factorizer.factor(a, ltop);
+        numeric += Clock::now() - t0;
         on_pivots(e0, log);
         // A zero pivot ends the block: its later columns stay as they were.
         const int done = log.zero_row < 0 ? ncolb : log.zero_row + 1;
@@ -61,16 +70,21 @@ double* factor_blocks(const BlockedBand& sys, const FactorUnits& units, double* 
         // Forward reduction of the loads; the coupling rows collect what the
         // following blocks' loads lose.
         double* load = a + nband;
+        t0 = Clock::now();
         if (nrhs > 0) {
-            std::fill(rhs.begin(), rhs.end(), 0.0);
-            for (int l = 0; l < nrhs; ++l)
-                std::memcpy(rhs.data() + std::int64_t{l} * ncolb, load + std::int64_t{l} * n,
-                            sizeof(double) * static_cast<std::size_t>(n));
+            // Rows 0..n-1 take the loads; the coupling rows collect sums and
+            // start from zero.
+            for (int l = 0; l < nrhs; ++l) {
+                double* col = rhs.data() + std::int64_t{l} * ncolb;
+                std::memcpy(col, load + std::int64_t{l} * n, sizeof(double) * static_cast<std::size_t>(n));
+                std::fill(col + n, col + ncolb, 0.0);
+            }
             band::forward_reduce(a, ltop, shape, done, rhs.data(), ncolb, nrhs);
             for (int l = 0; l < nrhs; ++l)
                 std::memcpy(load + std::int64_t{l} * n, rhs.data() + std::int64_t{l} * ncolb,
                             sizeof(double) * static_cast<std::size_t>(n));
         }
+        numeric += Clock::now() - t0;
 
         for (int k = 1; k <= ncpl && nb + k <= sys.nblks; ++k) {
             // A block is read from the stiffness unit the first time the band
@@ -79,6 +93,7 @@ double* factor_blocks(const BlockedBand& sys, const FactorUnits& units, double* 
                 kin.read({words(b, nta)});
             else
                 win->read({words(b, nta)});
+            t0 = Clock::now();
             factorizer.update_following(k, b);
             double* bload = b + nband;
             const int c0 = k * n;
@@ -88,15 +103,20 @@ double* factor_blocks(const BlockedBand& sys, const FactorUnits& units, double* 
                 double* to = bload + std::int64_t{l} * n - c0;
                 for (int c = c0; c < c1; ++c) to[c] += from[c];
             }
+            numeric += Clock::now() - t0;
             if (ncpl > 1) wout->write({words(b, nta)});
         }
 
-        fac.write({words(a, nta), ints(ltop, ncolb)});
+        if (nb < sys.nblks || !sys.keep_last) fac.write({words(a, nta), ints(ltop, ncolb)});
         if (nb == sys.nblks) break;
         if (ncpl == 1)
             std::swap(a, b);
         else
             std::swap(win, wout);
+    }
+    if (times) {
+        times->numeric = std::chrono::duration<double>(numeric).count();
+        times->total = std::chrono::duration<double>(Clock::now() - start).count();
     }
     return a;
 }

@@ -37,6 +37,12 @@ struct BlockedBand {
     // the work units. Callers count it their own way (at least 1 when there is
     // more than one block).
     int ncpl = 1;
+    // Block 1 is already in `a` as its stiffness record holds it: the
+    // factorization moves the unit past the record instead of reading it.
+    bool first_in_place = false;
+    // The last factor record is left to the caller: factor_blocks returns
+    // with the last block and its LTOP in memory and does not write them.
+    bool keep_last = false;
 
     band::BlockShape shape() const { return {neqblk, mhband}; }
     int ncolb() const { return neqblk + mhband - 1; }
@@ -66,12 +72,21 @@ using PivotCallback = std::function<void(int e0, const band::PivotLog& log)>;
 // a failed allocation.
 std::int64_t factor_heap_words(const BlockedBand& sys);
 
+// Elapsed seconds of a factorization: the numeric work alone (block
+// factorizations, updates of the following blocks, load reduction) and the
+// whole call with the unit traffic.
+struct FactorTimes {
+    double numeric = 0.0;
+    double total = 0.0;
+};
+
 // Factorizes the blocks of `units.stiffness` onto `units.factor` (all four
 // units are rewound first). `a` and `b` hold block_words() each, `ltop`
 // NCOLB integers. Load columns are forward-reduced along. Returns the array
 // (`a` or `b`) that holds the last factor block and its column tops in `ltop`.
+// The elapsed times go to `times` when it is given.
 double* factor_blocks(const BlockedBand& sys, const FactorUnits& units, double* a, double* b, int* ltop,
-                      const PivotCallback& on_pivots);
+                      const PivotCallback& on_pivots, FactorTimes* times = nullptr);
 
 // Solves K X = Y for `nvec` vectors held in memory in full, column `v` at
 // x + v*ldx, with the factor records of `factor` (read forward, then backward;

@@ -9,6 +9,7 @@
 
 #include "elements/records.h"
 #include "static/static.h"
+#include "storage/work.h"
 
 namespace elsa {
 
@@ -21,6 +22,7 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
     int ncopy = 0;
     int nnz = 0;
     nzmass = 0;
+    job.eq.block_in_place = false;
     rigtol = 0.0;
     std::int64_t koff = 0;
     io::ScratchUnit& u2 = job.unit(io::kUnitElements);
@@ -78,7 +80,13 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
     const std::size_t mas = static_cast<std::size_t>(ma);
     const std::size_t nbs = static_cast<std::size_t>(neqblk);
     const std::size_t mhs = static_cast<std::size_t>(mhband);
-    auto amat_at = [&](std::size_t r, std::size_t k) -> double& { return amat[(k - 1) * mas + (r - 1)]; };
+    // Leading dimension of AMAT for the pair in hand: MA rows for a full
+    // pair; NEQBLK for a lone last block, whose band columns then lie side by
+    // side in the first half of the section. With MA rows the lone block
+    // would leave every other half column unused, and with huge pages the
+    // gaps would be committed all the same: twice the band in resident memory.
+    std::size_t lda = mas;
+    auto amat_at = [&](std::size_t r, std::size_t k) -> double& { return amat[(k - 1) * lda + (r - 1)]; };
 
     std::vector<io::RItem> rin;
     std::vector<io::WItem> wout;
@@ -100,7 +108,10 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
             if (job.ctl.ndyn == 4) d += xmass[i - 1] * job.step.cmass;
         }
         wout.clear();
-        for (std::size_t k = 1; k <= mhs; ++k) wout.emplace_back(std::span<const double>(&amat_at(r0 + 1, k), nbs));
+        if (lda == nbs)
+            wout.emplace_back(std::span<const double>(amat, nbs * mhs));  // the columns lie side by side
+        else
+            for (std::size_t k = 1; k <= mhs; ++k) wout.emplace_back(std::span<const double>(&amat_at(r0 + 1, k), nbs));
         if (job.ctl.ndyn != 4)
             for (std::size_t l = 0; l < nl; ++l) wout.emplace_back(std::span<const double>(rload + l * mas + r0, nbs));
         u4.write_items(wout);
@@ -111,10 +122,10 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
     const int npairs = (nblks + 1) / 2;
     for (int p = 1; p <= npairs; ++p) {
         const int h = 2 * p - 1;
-        // A lone last block uses only the first NEQBLK rows of each band
-        // column; clearing the rest would only commit pages never used.
-        const std::size_t rows = h != nblks ? mas : nbs;
-        for (std::size_t k = 0; k < mhs; ++k) std::fill(amat + k * mas, amat + k * mas + rows, 0.0);
+        // The band is summed into, so it starts from zeros; a lone block
+        // clears only its own NEQBLK x MHBAND words.
+        lda = h != nblks ? mas : nbs;
+        clear_words(amat, static_cast<std::int64_t>(lda * mhs));
         std::fill(rload, rload + nl * mas, 0.0);
         std::fill(xmass, xmass + mas, 0.0);
         read_loads(0);
@@ -158,6 +169,15 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
         }
 
         finish_block(0);
+        if (nblks == 1 && job.ctl.ndyn != 4 && nl <= mhs) {
+            // The band already lies at the head of the matrix area in record
+            // form; with the load columns after it (the area has room for
+            // NLCASE more columns of NEQBLK rows when NLCASE <= MHBAND) the
+            // area holds the whole record, where the solver wants it.
+            for (std::size_t l = 0; l < nl; ++l)
+                std::memcpy(amat + (mhs + l) * nbs, rload + l * mas, nbs * sizeof(double));
+            job.eq.block_in_place = true;
+        }
         if (h != nblks) {
             finish_block(nbs);
             if (pass == nreuse) pass = 0;

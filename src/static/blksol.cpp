@@ -1,8 +1,13 @@
 #include "static/blksol.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -69,13 +74,54 @@ void blksol(Job& job, double* ablk, double* bblk, int* ltop, int neqn, int mhban
     }
 
     linalg::BlockedBand sys{neqn, neqblk, nblks, mhband, nlcase, shape.ncpb()};
-    const double* last = linalg::factor_blocks(sys, {kin, fac, w1, w2}, ablk, bblk, ltop,
-                                               [&](int e0, const band::PivotLog& log) {
-                                                   report_pivots(job, log, e0, neqn);
-                                               });
+    // The assembly may have left the single block where ABLK lies.
+    sys.first_in_place = job.eq.block_in_place && nblks == 1 && ablk == job.work.real(1);
+    job.eq.block_in_place = false;
+    sys.keep_last = true;
+    linalg::FactorTimes times;
+    const double* last = linalg::factor_blocks(
+        sys, {kin, fac, w1, w2}, ablk, bblk, ltop,
+        [&](int e0, const band::PivotLog& log) { report_pivots(job, log, e0, neqn); }, &times);
+    // The benchmarks compare the whole run with the factorization in it:
+    // ELSA_WALL_TIMES set puts its elapsed times on the standard error stream.
+    if (std::getenv("ELSA_WALL_TIMES"))
+        std::fprintf(stderr, "elsa: factorization wall time %.3f s numeric, %.3f s with the unit traffic\n",
+                     times.numeric, times.total);
     // The last factor block is still in memory (with its LTOP) when it sits
-    // in ABLK; it is then not read back.
+    // in ABLK; it is then not read back. Its record goes to the factor unit
+    // on a second thread while this one back-substitutes through it (neither
+    // changes the block: the displacements leave from x); in BBLK it is
+    // written at once, to be read back into ABLK.
     const bool last_in_memory = last == ablk;
+    std::exception_ptr write_error;
+    auto write_last = [&] {
+        try {
+            fac.write({std::span<const double>(last, static_cast<std::size_t>(nta)), ints(ltop, ncolb)});
+        } catch (...) {
+            write_error = std::current_exception();
+        }
+    };
+    std::thread writer;
+    struct Join {
+        std::thread& t;
+        ~Join() {
+            if (t.joinable()) t.join();
+        }
+    } join_writer{writer};
+    if (last_in_memory) {
+        try {
+            writer = std::thread(write_last);
+        } catch (const std::system_error&) {
+            write_last();  // no thread to be had
+        }
+    } else {
+        write_last();
+    }
+    auto written = [&] {
+        if (writer.joinable()) writer.join();
+        if (write_error) std::rethrow_exception(write_error);
+    };
+    if (!last_in_memory) written();
 
     // Back substitution from the last block to the first. x holds the block
     // being solved (rows 0..n-1) and below it the solved blocks that its band
@@ -85,9 +131,13 @@ void blksol(Job& job, double* ablk, double* bblk, int* ltop, int neqn, int mhban
     std::fill(x, x + ldx * nlcase, 0.0);
     w1.rewind();
     double* factor = ablk;
-    double* load = ablk + nband;
+    const double* load = ablk + nband;
+    std::vector<io::WItem> disp;
+    for (int l = 0; l < nlcase; ++l)
+        disp.emplace_back(std::span<const double>(x + l * ldx, static_cast<std::size_t>(n)));
     for (int nb = nblks; nb >= 1; --nb) {
-        fac.backspace();
+        // (the unit steps back over the last record once it is written)
+        if (nb < nblks || !last_in_memory) fac.backspace();
         io::write_free(job.console, std::string_view("line 11720"));
         io::write_free(job.console, std::string_view("NRED="), fac.number(), std::string_view("NL="), w1.number());
         const bool read = nb < nblks || !last_in_memory;
@@ -103,9 +153,11 @@ void blksol(Job& job, double* ablk, double* bblk, int* ltop, int neqn, int mhban
             for (int r = 0; r < n; ++r) xl[r] = r < valid ? rl[r] / factor[r] : rl[r];
         }
         band::back_substitute(factor, ltop, shape, ncolb, x, ldx, nlcase);
-        for (int l = 0; l < nlcase; ++l)
-            std::memcpy(load + std::int64_t{l} * n, x + l * ldx, sizeof(double) * static_cast<std::size_t>(n));
-        w1.write({words(load, std::int64_t{n} * nlcase)});
+        w1.write_items(disp);
+        if (nb == nblks && last_in_memory) {
+            written();
+            fac.backspace();
+        }
     }
 }
 

@@ -2,8 +2,13 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace elsa {
 
@@ -25,8 +30,47 @@ WorkArray::~WorkArray() {
     if (base_) munmap(base_, bytes_);
 }
 
-void WorkArray::clear(std::int64_t w, std::int64_t n) {
-    if (n > 0) std::memset(real(w), 0, static_cast<std::size_t>(n) * sizeof(double));
+namespace {
+
+int clearing_threads() {
+    static const int count = [] {
+        if (const char* env = std::getenv("ELSA_THREADS")) {
+            const int v = std::atoi(env);
+            if (v > 0) return v;
+        }
+        const unsigned hw = std::thread::hardware_concurrency();
+        return hw > 0 ? static_cast<int>(hw) : 1;
+    }();
+    return count;
+}
+
+void zero(double* p, std::int64_t n) {
+    if (n > 0) std::memset(p, 0, static_cast<std::size_t>(n) * sizeof(double));
+}
+
+}  // namespace
+
+void clear_words(double* p, std::int64_t n) {
+    constexpr std::int64_t kShared = std::int64_t{8} << 20;  // words (64 MiB) worth sharing out
+    constexpr std::int64_t kPage = std::int64_t{1} << 18;    // words of a 2 MiB page
+    const int nt = static_cast<int>(std::min<std::int64_t>(clearing_threads(), n / kShared));
+    if (nt < 2) {
+        zero(p, n);
+        return;
+    }
+    // Parts of whole huge pages, so that no two threads fault on the same one.
+    const std::int64_t part = (n / nt + kPage - 1) / kPage * kPage;
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < nt; ++t) {
+        const std::int64_t b = std::min(n, t * part), e = std::min(n, (t + 1) * part);
+        try {
+            helpers.emplace_back(zero, p + b, e - b);
+        } catch (const std::system_error&) {
+            zero(p + b, e - b);  // no thread to be had: this one does it
+        }
+    }
+    zero(p, std::min(n, part));
+    for (std::thread& h : helpers) h.join();
 }
 
 }  // namespace elsa

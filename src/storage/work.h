@@ -9,6 +9,11 @@
 
 namespace elsa {
 
+// Sets n words from p to zero. A large range is shared out among the cores
+// (ELSA_THREADS, or all of them): clearing memory that is touched for the
+// first time costs mostly the page faults, and each core takes its own.
+void clear_words(double* p, std::int64_t n);
+
 class WorkArray {
 public:
     static constexpr std::int64_t kCapacity = 248000001;  // MTOT
@@ -29,7 +34,7 @@ public:
     const int* ints(std::int64_t w) const { return reinterpret_cast<const int*>(base_ + (w - 1)); }
 
     // Sets `n` words from word `w` to zero.
-    void clear(std::int64_t w, std::int64_t n);
+    void clear(std::int64_t w, std::int64_t n) { clear_words(real(w), n); }
 
 private:
     double* base_ = nullptr;

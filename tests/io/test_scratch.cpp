@@ -1,6 +1,8 @@
 // Scratch units: record boundaries, partial reads, backspace, rewrite, end mark.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <numeric>
 #include <vector>
 
@@ -91,4 +93,88 @@ TEST(ScratchSet, FilesAreCreatedAndDeleted) {
     set[1].write({1});
     set.close_all();
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// Large records (band blocks) go to the disk directly, in whole blocks, with
+// the partial blocks at their ends in the page cache. The same operations on a
+// unit that keeps everything in the page cache must leave the same file and
+// give the same records back: large records at offsets on and off the block
+// boundaries, a partial read of one, reading backward over them, rewriting
+// after a rewind, and the file as an orderly stop leaves it.
+TEST(ScratchUnit, LargeRecordsGiveTheSameFileAndRecordsWithOrWithoutTheDirectPath) {
+    elsa::test::TempDir dir;
+    const std::size_t big = static_cast<std::size_t>(ScratchUnit::kDirectRecord / 8) + 1237;  // just over the limit
+    std::vector<double> band(big), band2(2 * big + 511);
+    std::iota(band.begin(), band.end(), 0.5);
+    std::iota(band2.begin(), band2.end(), -3.25);
+    std::vector<int> ltop(1001);
+    std::iota(ltop.begin(), ltop.end(), 7);
+
+    auto exercise = [&](ScratchUnit& u) {
+        u.write({std::span<const double>(band), std::span<const int>(ltop)});  // from offset 0
+        u.write({3});                                                           // a small one between
+        u.write({std::span<const double>(band2)});                              // off the block boundaries
+        u.write({std::span<const double>(band.data(), 5)});
+        u.rewind();
+
+        std::vector<double> back(big);
+        std::vector<int> lt(ltop.size());
+        u.read({std::span<double>(back), std::span<int>(lt)});
+        EXPECT_EQ(back, band);
+        EXPECT_EQ(lt, ltop);
+        int three = 0;
+        u.read({three});
+        EXPECT_EQ(three, 3);
+        std::vector<double> part(big + 4099);  // a partial read of the second large record
+        u.read({std::span<double>(part)});
+        EXPECT_TRUE(std::equal(part.begin(), part.end(), band2.begin()));
+        u.skip();
+        EXPECT_FALSE(u.try_read({three}));
+
+        // Backward, as the back substitution reads its factor records.
+        u.backspace();
+        u.backspace();
+        std::vector<double> whole(band2.size());
+        u.read({std::span<double>(whole)});
+        EXPECT_EQ(whole, band2);
+        u.backspace();
+        u.backspace();
+        u.backspace();
+        u.read({std::span<double>(back)});
+        EXPECT_EQ(back, band);
+
+        // A rewrite after the first record: a large record over old data.
+        u.write({std::span<const double>(band2.data(), big + 17)});
+        u.rewind();
+        u.skip();
+        std::vector<double> again(big + 17);
+        u.read({std::span<double>(again)});
+        EXPECT_TRUE(std::equal(again.begin(), again.end(), band2.begin()));
+        EXPECT_FALSE(u.try_read({three}));
+    };
+
+    ScratchUnit direct, cached;
+    direct.open(4, (dir / "NT4").string());
+    cached.open(3, (dir / "NT3").string());
+    cached.set_direct(false);
+    EXPECT_FALSE(cached.direct());
+    const bool has_direct = direct.direct();
+    if (!has_direct) std::printf("note: the temporary folder's file system has no direct transfers\n");
+    {
+        SCOPED_TRACE("direct");
+        exercise(direct);
+        EXPECT_EQ(direct.direct(), has_direct);  // no transfer fell back to the page cache
+    }
+    {
+        SCOPED_TRACE("page cache");
+        exercise(cached);
+    }
+    direct.close(false);  // as an orderly stop leaves them
+    cached.close(false);
+    const std::string a = elsa::test::read_file(dir / "NT4");
+    const std::string b = elsa::test::read_file(dir / "NT3");
+    // The rewrite leaves old bytes after the end of the data in both files;
+    // the data itself must agree byte for byte.
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_TRUE(a == b);
 }

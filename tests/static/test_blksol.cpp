@@ -14,6 +14,7 @@
 
 #include "driver/job.h"
 #include "linalg/band_kernel.h"
+#include "linalg/blocked.h"
 #include "static/blksol.h"
 #include "support.h"
 
@@ -155,7 +156,26 @@ struct SolverRun {
                         blk[static_cast<std::size_t>(l * neqblk + row)];
         }
         EXPECT_FALSE(out.try_read({})) << "one displacement record per block";
+        neqn_ = n, mhband_ = m, neqblk_ = neqblk;
     }
+
+    // Solves again for `r` with the factor records that the solver left on
+    // unit 3 (all blocks, the last one written while the back substitution
+    // ran on it).
+    Vectors resolve(const Vectors& r, int nl) {
+        const elsa::linalg::BlockedBand sys{neqn_, neqblk_, nblks, mhband_, nl};
+        const std::int64_t ldx = std::int64_t{nblks} * neqblk_ + mhband_ - 1;
+        Vectors x(static_cast<std::size_t>(ldx * nl), 0.0);
+        for (int l = 0; l < nl; ++l)
+            std::copy_n(r.begin() + l * neqn_, neqn_, x.begin() + l * ldx);
+        std::vector<double> f(static_cast<std::size_t>(sys.block_words()));
+        std::vector<int> ltop(static_cast<std::size_t>(sys.ncolb()));
+        elsa::linalg::solve_in_memory(sys, job.unit(3), f.data(), ltop.data(), x.data(), ldx, nl);
+        Vectors got(r.size());
+        for (int l = 0; l < nl; ++l) std::copy_n(x.begin() + l * ldx, neqn_, got.begin() + l * neqn_);
+        return got;
+    }
+    int neqn_ = 0, mhband_ = 0, neqblk_ = 0;
 
     const std::string& report() const { return job.report.captured(); }
     const std::string& console() const { return job.console.captured(); }
@@ -192,9 +212,11 @@ TEST_P(BlksolBand, MatchesDenseElimination) {
     const Vectors r = random_loads(c.neqn, c.nlcase, 99u);
     SolverRun run;
     run.solve(k, r, c.nlcase, c.neqblk, c.surplus);
-    expect_near_all(run.u, dense_solve(k, r, c.nlcase), 1e-11);
+    const Vectors want = dense_solve(k, r, c.nlcase);
+    expect_near_all(run.u, want, 1e-11);
     EXPECT_EQ(run.report(), "");
     EXPECT_EQ(run.console(), trace(run.nblks));
+    expect_near_all(run.resolve(r, c.nlcase), want, 1e-11);
 }
 
 INSTANTIATE_TEST_SUITE_P(
