@@ -251,14 +251,7 @@ void ScratchUnit::flush_write() {
 void ScratchUnit::raw_write(const void* src, std::size_t n) {
     if (wbuf_.size() + n > kBuffer) flush_write();
     if (n >= kBuffer) {
-        const char* s = static_cast<const char*>(src);
-        std::size_t done = 0;
-        while (done < n) {
-            ssize_t k = ::pwrite(fd_, s + done, n - done, wstart_ + static_cast<Len>(done));
-            if (k < 0 && errno == EINTR) continue;
-            if (k <= 0) fail(std::string("cannot be written: ") + std::strerror(k < 0 ? errno : ENOSPC));
-            done += static_cast<std::size_t>(k);
-        }
+        write_at(src, n, wstart_);
         wstart_ += static_cast<Len>(n);
         return;
     }

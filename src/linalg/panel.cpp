@@ -1,5 +1,7 @@
 #include "linalg/panel.h"
 
+#include "storage/work.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -736,17 +738,7 @@ bool have_blas() {
 #endif
 }
 
-int solver_threads() {
-    static const int count = [] {
-        if (const char* env = std::getenv("ELSA_THREADS")) {
-            const int v = std::atoi(env);
-            if (v > 0) return v;
-        }
-        const unsigned hw = std::thread::hardware_concurrency();
-        return hw > 0 ? static_cast<int>(hw) : 1;
-    }();
-    return count;
-}
+int solver_threads() { return worker_threads(); }
 
 void gemm_nt_sub(int m, int n, int k, const double* a, int lda, const double* b, int ldb, double* c, int ldc) {
     if (m <= 0 || n <= 0 || k <= 0) return;

@@ -30,9 +30,7 @@ WorkArray::~WorkArray() {
     if (base_) munmap(base_, bytes_);
 }
 
-namespace {
-
-int clearing_threads() {
+int worker_threads() {
     static const int count = [] {
         if (const char* env = std::getenv("ELSA_THREADS")) {
             const int v = std::atoi(env);
@@ -44,6 +42,8 @@ int clearing_threads() {
     return count;
 }
 
+namespace {
+
 void zero(double* p, std::int64_t n) {
     if (n > 0) std::memset(p, 0, static_cast<std::size_t>(n) * sizeof(double));
 }
@@ -53,7 +53,7 @@ void zero(double* p, std::int64_t n) {
 void clear_words(double* p, std::int64_t n) {
     constexpr std::int64_t kShared = std::int64_t{8} << 20;  // words (64 MiB) worth sharing out
     constexpr std::int64_t kPage = std::int64_t{1} << 18;    // words of a 2 MiB page
-    const int nt = static_cast<int>(std::min<std::int64_t>(clearing_threads(), n / kShared));
+    const int nt = static_cast<int>(std::min<std::int64_t>(worker_threads(), n / kShared));
     if (nt < 2) {
         zero(p, n);
         return;

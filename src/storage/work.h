@@ -9,6 +9,10 @@
 
 namespace elsa {
 
+// Threads of the run's parallel work (the solver's products, clearing):
+// ELSA_THREADS when set to a positive count, else every core.
+int worker_threads();
+
 // Sets n words from p to zero. A large range is shared out among the cores
 // (ELSA_THREADS, or all of them): clearing memory that is touched for the
 // first time costs mostly the page faults, and each core takes its own.
