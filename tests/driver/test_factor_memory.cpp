@@ -19,6 +19,12 @@
 // - Determinant search (NDYN = 1, the band in core), MTOT = 10 000 000: the
 //   band takes 4 000 000 words, the window again some 8.3 million: storage
 //   message.
+// - Subspace iteration (NDYN = 1, NEQBIN = 1000: two blocks of 1000), with no
+//   cap: with MTOT = 6 000 000 the two blocks of the factorization take
+//   4 000 000 words and their column tops 2999, the factorizer's window of
+//   about 3127 columns of 1000 words (3.1 million) does not fit beside them:
+//   the run stops before the first iteration. With MTOT = 8 000 000 it finds
+//   the lowest eigenvalue.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -49,9 +55,9 @@ constexpr bool kSanitized = false;
 constexpr int kChain = 2000;
 
 // The wide chain; `tail` follows the element load multiplier card.
-std::string wide_chain(int ndyn, const std::string& tail) {
+std::string wide_chain(int ndyn, const std::string& tail, int neqbin = 0) {
     const int n = kChain;
-    std::string d = "WIDE CHAIN\n" + fmt("%5d%5d%5d%5d%5d%5d%5d%5d%5d\n", n + 1, 1, 1, 1, ndyn, 0, 0, 0, 0);
+    std::string d = "WIDE CHAIN\n" + fmt("%5d%5d%5d%5d%5d%5d%5d%5d%5d\n", n + 1, 1, 1, 1, ndyn, 0, 0, neqbin, 0);
     for (int i = 1; i <= n + 1; ++i)
         d += fmt("%5d%5d    1    1    1    1    1%10.1f        0.        0.    0\n", i, i == 1 ? 1 : 0, i - 1.0);
     d += fmt("    1%5d    1\n    1     1000.        0.        0.        1.        0.\n", n + 1);
@@ -133,6 +139,26 @@ TEST(FactorMemory, SolverBuffersBeyondMemoryStopWithTheStorageMessage) {
         EXPECT_NE(o.report.find(" E Q U A T I O N   P A R A M E T E R S"), std::string::npos);
         EXPECT_EQ(o.report.find("\n STORAGE EXCEEDED BY") != std::string::npos, c.storage_message);
         EXPECT_EQ(o.report.find("THE PROGRAM RAN OUT OF MEMORY") != std::string::npos, !c.storage_message);
+    }
+}
+
+TEST(FactorMemory, SubspaceFactorizationCountsItsWindow) {
+    struct Case {
+        std::int64_t mtot;
+        bool solves;
+    };
+    for (const Case c : {Case{6'000'000, false}, Case{8'000'000, true}}) {
+        SCOPED_TRACE(c.mtot);
+        TempDir dir;
+        elsa::Job job(c.mtot);
+        job.report.capture(true);
+        job.deck = elsa::io::InUnit::from_text(wide_chain(1, "\n", 1000));
+        EXPECT_EQ(elsa::run_job(job, dir.str()), 0);
+        const std::string& report = job.report.captured();
+        EXPECT_NE(report.find(" NUMBER OF EQUATION BLOCKS          =    2"), std::string::npos) << report.substr(0, 4000);
+        EXPECT_EQ(report.find("\n STORAGE EXCEEDED BY") == std::string::npos, c.solves);
+        EXPECT_EQ(report.find("ITERATION NUMBER") != std::string::npos, c.solves);
+        EXPECT_EQ(report.find("WE SOLVED FOR THE FOLLOWING EIGENVALUES") != std::string::npos, c.solves);
     }
 }
 
