@@ -234,8 +234,8 @@ void dirint(Job& job) {
               job.eq.neqn, job.eq.mhband, job.eq.neqblk, job.eq.nblks, ncpl);
     const linalg::BlockedBand sys = system_of(job, ncpl);
     const std::int64_t lblk = neqblk * mh, ncolb = neqblk + mh - 1;
-    // The two blocks and their column tops, and the factorizer's own column
-    // window and load columns.
+    // The two blocks and their column tops (held on the heap beside the work
+    // array) and the factorizer's own column window.
     check_storage(job, lx + 2 * lblk + ncolb + linalg::factor_heap_words(sys));
     if (exec && !restart) decdyn(job, sys);
     const double t4 = timer();
