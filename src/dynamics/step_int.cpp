@@ -163,6 +163,24 @@ void stpint(Job& job, const linalg::BlockedBand& sys, const std::vector<double>&
     if (kb > 0) flush();
 }
 
+// Words that the history output holds at once: every output time of every
+// request of one kind read back with its record buffer, and for the stresses
+// the displacement vector, each requested element's stresses at every output
+// time and the plotted values of every output set.
+std::int64_t history_words(const Job& job, const Requests& rq, std::int64_t nouts, std::int64_t nbuf) {
+    const RequestSets& rs = rq.sets;
+    const auto plots = [&](int koutyp, std::int64_t nsets) { return koutyp == 2 ? nsets * nouts * kSet : 0; };
+    const std::int64_t disp = rq.ndreq > 0 ? (nouts + nbuf) * rq.ndreq + plots(rq.kout_d, std::int64_t(rs.disp.size())) : 0;
+    std::int64_t stress = 0;
+    if (rq.nseq > 0) {
+        std::int64_t nstr = 0, nsets = 0;
+        for (const StressRecord& r : rs.records) nstr += r.nstr;
+        for (const GroupSets& g : rs.groups) nsets += std::int64_t(g.sets.size());
+        stress = (nouts + nbuf) * rq.nseq + job.eq.neqn + kMaxStr + nouts * nstr + plots(rq.kout_s, nsets);
+    }
+    return 1 + std::max(disp, stress);
+}
+
 }  // namespace
 
 void dirint(Job& job) {
@@ -218,11 +236,19 @@ void dirint(Job& job) {
               job.eq.neqn, job.eq.mhband, job.eq.neqblk, job.eq.nblks, ncpl);
     const linalg::BlockedBand sys = system_of(job, ncpl);
     const std::int64_t lblk = neqblk * mh, ncolb = neqblk + mh - 1;
-    check_storage(job, lx + 2 * lblk + ncolb);
+    // The two blocks and their column tops (held on the heap beside the work
+    // array) and the factorizer's own column window.
+    check_storage(job, lx + 2 * lblk + ncolb + linalg::factor_heap_words(sys));
     if (exec && !restart) decdyn(job, sys);
     const double t4 = timer();
 
-    const std::int64_t lh = lx + 4 * neqn + lblk + ncolb;
+    // The integration holds the load, displacement, velocity and acceleration
+    // vectors, one factor block with its column tops, the solution vector
+    // with the coupling rows of the last block and one band column of the
+    // reduction; the history buffer takes what is left.
+    const std::int64_t lh = lx + 4 * neqn + lblk + ncolb + std::int64_t{job.eq.nblks} * neqblk + mh +
+                            std::min(mh, neqblk);
+    check_storage(job, lh);
     const std::int64_t freew = job.mtot - lh;
     const int nouts = job.step.nsteps / job.step.nprint;
     int nbuf = 0;
@@ -235,6 +261,9 @@ void dirint(Job& job) {
         if (freew < nreq) memchk(job, nreq - freew);
         nbuf = static_cast<int>(std::min<std::int64_t>(freew / nreq, nouts));
     }
+    // The history output that follows the integration must fit as well:
+    // checked before the steps are spent.
+    if (exec && nouts > 0) check_storage(job, history_words(job, rq, nouts, nbuf));
     if (exec) viewer_begin_history(job, nouts);
     if (exec) stpint(job, sys, xmass, rq, nbuf);
     const double t5 = timer();

@@ -34,14 +34,8 @@ int reduced_columns(const double* f, const Blocks& s, int nb) {
     return s.ncolb();
 }
 
-}  // namespace
-
-std::int64_t Blocks::window_rows() const {
-    const std::int64_t coupled = std::int64_t{ncpl() + 1} * neqblk;
-    return std::max<std::int64_t>(coupled, ncolb());
-}
-
-Factorization decomp(Job& job, const Eigen& e, const Blocks& s, double* a, double* b, int* ltop) {
+// The blocked system that decomp factorizes: no load columns.
+linalg::BlockedBand system_of(const Blocks& s) {
     linalg::BlockedBand sys;
     sys.neqn = s.neqn;
     sys.neqblk = s.neqblk;
@@ -49,6 +43,22 @@ Factorization decomp(Job& job, const Eigen& e, const Blocks& s, double* a, doubl
     sys.mhband = s.mhband;
     sys.nrhs = 0;
     sys.ncpl = std::max(s.ncpl(), 1);
+    return sys;
+}
+
+}  // namespace
+
+std::int64_t decomp_heap_words(const Blocks& s) { return linalg::factor_heap_words(system_of(s)); }
+
+std::int64_t vecsol_heap_words(const Blocks& s) { return std::min(s.mhband, s.neqblk); }
+
+std::int64_t Blocks::window_rows() const {
+    const std::int64_t coupled = std::int64_t{ncpl() + 1} * neqblk;
+    return std::max<std::int64_t>(coupled, ncolb());
+}
+
+Factorization decomp(Job& job, const Eigen& e, const Blocks& s, double* a, double* b, int* ltop) {
+    const linalg::BlockedBand sys = system_of(s);
     Factorization out;
     const auto count = [&](int e0, const band::PivotLog& log) {
         if (out.zero_eq > 0) return;  // the factors after a zero pivot are not used

@@ -47,6 +47,14 @@ struct Factorization {
 // block only ends that block.
 Factorization decomp(Job& job, const Eigen& e, const Blocks& s, double* a, double* b, int* ltop);
 
+// Words that decomp takes from the heap besides a, b and ltop (the column
+// window of the band factorizer), and that vecsol takes besides its arrays
+// (one band column of the reduction). Storage checks add them to the layout,
+// so that a band too wide for memory stops with the storage message rather
+// than a failed allocation.
+std::int64_t decomp_heap_words(const Blocks& s);
+std::int64_t vecsol_heap_words(const Blocks& s);
+
 // Solves K·X = Y for nitv vectors with the factors on e.iufac: Y is read from
 // e.iuvb (vector blocks of NEQBLK x nitv in block order), X is written on
 // e.iuva (last block first); e.iuvc receives the forward-reduced blocks.

@@ -453,8 +453,13 @@ void Search::run() {
     y_ = lay.reals(n).data();
     phi_ = lay.reals(kKeep * n).data();
     mphi_ = lay.reals(kKeep * n).data();
-    check_storage(job_, lay.last());
+    // The heap holds the factorizer's column window (the band in core is one
+    // block), one band column for the solutions and the per-root lists; they
+    // count as surely as the band does.
     shape_ = band::BlockShape{neqn_, mhband_};
+    const std::int64_t heap = (mhband_ > 1 ? band::factorizer_words(shape_) : 0) + std::min(mhband_, neqn_) +
+                              6 * (std::int64_t{nnc_} + 2);
+    check_storage(job_, lay.last() + heap);
     if (mhband_ > 1) factorizer_ = std::make_unique<band::BlockFactorizer>(shape_);
 
     job_.unit(e_.iuvc).rewind();

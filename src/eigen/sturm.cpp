@@ -73,7 +73,7 @@ void sturm_check(Job& job, Eigen& e, const Blocks& s, int nitv, const double* ev
     const auto sa = lay.reals(lblk), sb = lay.reals(lblk);
     const auto st = lay.ints(s.ncolb());
     const auto sm = lay.reals(n);
-    check_storage(job, lay.last());
+    check_storage(job, lay.last() + decomp_heap_words(s));
     double* a = sa.data();
     double* xm = sm.data();
     io::ScratchUnit& stf = job.unit(e.iustf);

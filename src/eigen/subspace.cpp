@@ -300,7 +300,7 @@ void sspceb(Job& job, Eigen& e, const Blocks& s, int nitv) {
         WorkLayout lay(job.work);
         const auto a = lay.reals(lblk), b = lay.reals(lblk);
         const auto ltop = lay.ints(ncolb);
-        check_storage(job, lay.last());
+        check_storage(job, lay.last() + decomp_heap_words(s));
         const Factorization f = decomp(job, e, s, a.data(), b.data(), ltop.data());
         const int last_row = s.neqn - (s.nblks - 1) * n - 1;
         if (f.zero_eq > 0 || !(f.last[last_row] > job.eq.rigtol)) {
@@ -322,7 +322,7 @@ void sspceb(Job& job, Eigen& e, const Blocks& s, int nitv) {
     WorkLayout sol(job.work, keep.next());
     const auto sa = sol.reals(lblk), sb = sol.reals(nnv), sc = sol.reals(s.window_rows() * nitv);
     const auto st = sol.ints(ncolb);
-    check_storage(job, sol.last());
+    check_storage(job, sol.last() + vecsol_heap_words(s));
     const std::int64_t nn = std::int64_t{nitv} * nitv;
     WorkLayout red(job.work, keep.next());
     const Cycle w{ev,

@@ -1,0 +1,165 @@
+// The factorizations of the eigen and step-by-step analyses count the
+// solver's own heap buffers (the factorizer's column window, the blocks the
+// step-by-step integration holds apart from the work array) in their storage
+// checks: a model whose band fits the work array but whose buffers do not fit
+// the memory left stops with the storage message, in order, instead of
+// failing an allocation.
+//
+// The model: a chain of N = 2000 truss springs on the X axis (unit masses,
+// node 1 fixed) with one more member from node 2 to the last node, so that
+// NEQN = MHBAND = 2000. The run is made in a child process whose address
+// space is capped 48 MB above what it uses once its work array is mapped.
+//
+// - Step-by-step, MTOT = 10 000 000 words: one block (NEQBLK = 2000), the
+//   layout of the factorization ends near word 2 x 4 000 000 + 2000 + 3999,
+//   inside MTOT; the factorizer's window of about 2 x 2000 columns of 2000
+//   words (some 8.3 million words) does not fit beside it: storage message.
+//   With MTOT = 20 000 000 the check passes and the blocks and the window
+//   (some 130 MB) cannot be had under the cap: the run ends with status 3.
+// - Determinant search (NDYN = 1, the band in core), MTOT = 10 000 000: the
+//   band takes 4 000 000 words, the window again some 8.3 million: storage
+//   message.
+// - Subspace iteration (NDYN = 1, NEQBIN = 1000: two blocks of 1000), with no
+//   cap: with MTOT = 6 000 000 the two blocks of the factorization take
+//   4 000 000 words and their column tops 2999, the factorizer's window of
+//   about 3127 columns of 1000 words (3.1 million) does not fit beside them:
+//   the run stops before the first iteration. With MTOT = 8 000 000 it finds
+//   the lowest eigenvalue.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "driver/driver.h"
+#include "../eigen/decks.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using elsa::test::fmt;
+using elsa::test::read_file;
+using elsa::test::TempDir;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+constexpr int kChain = 2000;
+
+// The wide chain; `tail` follows the element load multiplier card.
+std::string wide_chain(int ndyn, const std::string& tail, int neqbin = 0) {
+    const int n = kChain;
+    std::string d = "WIDE CHAIN\n" + fmt("%5d%5d%5d%5d%5d%5d%5d%5d%5d\n", n + 1, 1, 1, 1, ndyn, 0, 0, neqbin, 0);
+    for (int i = 1; i <= n + 1; ++i)
+        d += fmt("%5d%5d    1    1    1    1    1%10.1f        0.        0.    0\n", i, i == 1 ? 1 : 0, i - 1.0);
+    d += fmt("    1%5d    1\n    1     1000.        0.        0.        1.        0.\n", n + 1);
+    for (int r = 0; r < 4; ++r) d += "        0.        0.        0.        0.\n";
+    d += "    1    1    2    1        0.    1\n" + fmt("%5d%5d%5d    1        0.    1\n", n, n, n + 1);
+    d += fmt("%5d%5d%5d    1        0.    0\n", n + 1, 2, n + 1);
+    for (int i = 2; i <= n + 1; ++i) d += fmt("%5d    0        1.\n", i);
+    return d + "\n        0.\n" + tail;
+}
+
+std::string step_deck() {
+    return wide_chain(4, fmt("%5d%5d%5d%5d%5d%10.6f%10.6f%10.6f\n", 1, 0, 0, 10, 1, 0.001, 0.0, 0.0) +
+                             fmt("%5d    1    1    0%10.2f\n", kChain + 1, 10.0) + "\n        0.\n" +
+                             "    2        1.CONSTANT\n    0.    1.  10.    1.\n" + "    1    0\n" +
+                             fmt("%5d    1\n", kChain + 1) + "\n\n\n");
+}
+
+std::string modes_deck() { return wide_chain(1, "\n"); }
+
+struct Outcome {
+    int status = -1;
+    std::string report;
+};
+
+// Runs the deck with a work array of `mtot` words in a child process whose
+// address space is capped `margin` bytes above what it uses after mapping it.
+Outcome run_capped(const std::string& deck, std::int64_t mtot, rlim_t margin) {
+    TempDir dir;
+    const fs::path report = dir / "report.out";
+    const pid_t pid = ::fork();
+    if (pid < 0) return {};
+    if (pid == 0) {
+        elsa::Job job(mtot);
+        std::FILE* out = std::fopen(report.c_str(), "w");
+        if (!out) ::_exit(90);
+        job.report.attach(out, false);
+        job.report.set_name("report file");
+        job.deck = elsa::io::InUnit::from_text(deck);
+        long pages = 0;
+        if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+            std::fclose(f);
+        }
+        if (pages == 0) ::_exit(91);
+        const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + margin;
+        const rlimit lim{cap, cap};
+        if (::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(92);
+        const int status = elsa::run_job(job, dir.str());
+        job.report.flush_quietly();
+        std::fclose(out);
+        ::_exit(status);
+    }
+    int ws = 0;
+    Outcome o;
+    if (::waitpid(pid, &ws, 0) == pid && WIFEXITED(ws)) o.status = WEXITSTATUS(ws);
+    o.report = read_file(report);
+    return o;
+}
+
+TEST(FactorMemory, SolverBuffersBeyondMemoryStopWithTheStorageMessage) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+    constexpr rlim_t kMargin = rlim_t{48} << 20;
+    struct Case {
+        const char* name;
+        std::string deck;
+        std::int64_t mtot;
+        int status;
+        bool storage_message;
+    };
+    const Case cases[] = {
+        {"step-by-step", step_deck(), 10'000'000, 0, true},
+        {"step-by-step, capacity beyond memory", step_deck(), 20'000'000, 3, false},
+        {"determinant search", modes_deck(), 10'000'000, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = run_capped(c.deck, c.mtot, kMargin);
+        EXPECT_EQ(o.status, c.status) << o.report.substr(o.report.size() > 3000 ? o.report.size() - 3000 : 0);
+        EXPECT_NE(o.report.find(" E Q U A T I O N   P A R A M E T E R S"), std::string::npos);
+        EXPECT_EQ(o.report.find("\n STORAGE EXCEEDED BY") != std::string::npos, c.storage_message);
+        EXPECT_EQ(o.report.find("THE PROGRAM RAN OUT OF MEMORY") != std::string::npos, !c.storage_message);
+    }
+}
+
+TEST(FactorMemory, SubspaceFactorizationCountsItsWindow) {
+    struct Case {
+        std::int64_t mtot;
+        bool solves;
+    };
+    for (const Case c : {Case{6'000'000, false}, Case{8'000'000, true}}) {
+        SCOPED_TRACE(c.mtot);
+        TempDir dir;
+        elsa::Job job(c.mtot);
+        job.report.capture(true);
+        job.deck = elsa::io::InUnit::from_text(wide_chain(1, "\n", 1000));
+        EXPECT_EQ(elsa::run_job(job, dir.str()), 0);
+        const std::string& report = job.report.captured();
+        EXPECT_NE(report.find(" NUMBER OF EQUATION BLOCKS          =    2"), std::string::npos) << report.substr(0, 4000);
+        EXPECT_EQ(report.find("\n STORAGE EXCEEDED BY") == std::string::npos, c.solves);
+        EXPECT_EQ(report.find("ITERATION NUMBER") != std::string::npos, c.solves);
+        EXPECT_EQ(report.find("WE SOLVED FOR THE FOLLOWING EIGENVALUES") != std::string::npos, c.solves);
+    }
+}
+
+}  // namespace
