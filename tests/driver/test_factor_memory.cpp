@@ -12,19 +12,21 @@
 //
 // - Step-by-step, MTOT = 10 000 000 words: one block (NEQBLK = 2000), the
 //   layout of the factorization ends near word 2 x 4 000 000 + 2000 + 3999,
-//   inside MTOT; the factorizer's window of about 2 x 2000 columns of 2000
-//   words (some 8.3 million words) does not fit beside it: storage message.
-//   With MTOT = 20 000 000 the check passes and the blocks and the window
-//   (some 130 MB) cannot be had under the cap: the run ends with status 3.
+//   inside MTOT; the factorizer's column window of about 2 x 2000 columns of
+//   2000 words (some 8.3 million words) and the panel form's ring of column
+//   groups and packed operands (some 12 million more) do not fit beside it:
+//   storage message. With MTOT = 40 000 000 the check passes and the blocks
+//   and the buffers (some 230 MB) cannot be had under the cap: the run ends
+//   with status 3.
 // - Determinant search (NDYN = 1, the band in core), MTOT = 10 000 000: the
 //   band takes 4 000 000 words, the window again some 8.3 million: storage
 //   message.
 // - Subspace iteration (NDYN = 1, NEQBIN = 1000: two blocks of 1000), with no
 //   cap: with MTOT = 6 000 000 the two blocks of the factorization take
 //   4 000 000 words and their column tops 2999, the factorizer's window of
-//   about 3127 columns of 1000 words (3.1 million) does not fit beside them:
-//   the run stops before the first iteration. With MTOT = 8 000 000 it finds
-//   the lowest eigenvalue.
+//   about 3127 columns of 1000 words (3.1 million) and the panel buffers
+//   (some 3 million) do not fit beside them: the run stops before the first
+//   iteration. With MTOT = 12 000 000 it finds the lowest eigenvalue.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -129,7 +131,7 @@ TEST(FactorMemory, SolverBuffersBeyondMemoryStopWithTheStorageMessage) {
     };
     const Case cases[] = {
         {"step-by-step", step_deck(), 10'000'000, 0, true},
-        {"step-by-step, capacity beyond memory", step_deck(), 20'000'000, 3, false},
+        {"step-by-step, capacity beyond memory", step_deck(), 40'000'000, 3, false},
         {"determinant search", modes_deck(), 10'000'000, 0, true},
     };
     for (const Case& c : cases) {
@@ -147,7 +149,7 @@ TEST(FactorMemory, SubspaceFactorizationCountsItsWindow) {
         std::int64_t mtot;
         bool solves;
     };
-    for (const Case c : {Case{6'000'000, false}, Case{8'000'000, true}}) {
+    for (const Case c : {Case{6'000'000, false}, Case{12'000'000, true}}) {
         SCOPED_TRACE(c.mtot);
         TempDir dir;
         elsa::Job job(c.mtot);
