@@ -39,20 +39,18 @@
 
 #include "driver/driver.h"
 #include "../eigen/decks.h"
+#include "capped_run.h"
 #include "support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using elsa::test::CappedRun;
 using elsa::test::fmt;
+using elsa::test::kSanitized;
 using elsa::test::read_file;
+using elsa::test::run_capped;
 using elsa::test::TempDir;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 constexpr int kChain = 2000;
 
@@ -79,46 +77,6 @@ std::string step_deck() {
 
 std::string modes_deck() { return wide_chain(1, "\n"); }
 
-struct Outcome {
-    int status = -1;
-    std::string report;
-};
-
-// Runs the deck with a work array of `mtot` words in a child process whose
-// address space is capped `margin` bytes above what it uses after mapping it.
-Outcome run_capped(const std::string& deck, std::int64_t mtot, rlim_t margin) {
-    TempDir dir;
-    const fs::path report = dir / "report.out";
-    const pid_t pid = ::fork();
-    if (pid < 0) return {};
-    if (pid == 0) {
-        elsa::Job job(mtot);
-        std::FILE* out = std::fopen(report.c_str(), "w");
-        if (!out) ::_exit(90);
-        job.report.attach(out, false);
-        job.report.set_name("report file");
-        job.deck = elsa::io::InUnit::from_text(deck);
-        long pages = 0;
-        if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-            std::fclose(f);
-        }
-        if (pages == 0) ::_exit(91);
-        const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + margin;
-        const rlimit lim{cap, cap};
-        if (::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(92);
-        const int status = elsa::run_job(job, dir.str());
-        job.report.flush_quietly();
-        std::fclose(out);
-        ::_exit(status);
-    }
-    int ws = 0;
-    Outcome o;
-    if (::waitpid(pid, &ws, 0) == pid && WIFEXITED(ws)) o.status = WEXITSTATUS(ws);
-    o.report = read_file(report);
-    return o;
-}
-
 TEST(FactorMemory, SolverBuffersBeyondMemoryStopWithTheStorageMessage) {
     if (kSanitized) GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
     constexpr rlim_t kMargin = rlim_t{48} << 20;
@@ -136,7 +94,8 @@ TEST(FactorMemory, SolverBuffersBeyondMemoryStopWithTheStorageMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome o = run_capped(c.deck, c.mtot, kMargin);
+        TempDir dir;
+        const CappedRun o = run_capped(dir, c.deck, c.mtot, kMargin);
         EXPECT_EQ(o.status, c.status) << o.report.substr(o.report.size() > 3000 ? o.report.size() - 3000 : 0);
         EXPECT_NE(o.report.find(" E Q U A T I O N   P A R A M E T E R S"), std::string::npos);
         EXPECT_EQ(o.report.find("\n STORAGE EXCEEDED BY") != std::string::npos, c.storage_message);

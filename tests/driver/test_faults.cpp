@@ -13,20 +13,18 @@
 #include <string>
 
 #include "driver/driver.h"
+#include "capped_run.h"
 #include "support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using elsa::test::CappedRun;
+using elsa::test::kSanitized;
 using elsa::test::read_file;
+using elsa::test::run_capped;
 using elsa::test::TempDir;
 using elsa::test::write_file;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 bool scratch_left(const TempDir& dir) {
     for (const auto& e : fs::directory_iterator(dir.path())) {
@@ -147,36 +145,11 @@ TEST(Faults, WorkArrayBeyondTheMemoryLimitGivesStatus3) {
 TEST(Faults, OutOfMemoryInsideTheRunFlushesTheReportAndRemovesScratch) {
     if (kSanitized) GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
     TempDir dir;
-    const fs::path report = dir / "report.out";
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        elsa::Job job(1000);
-        std::FILE* out = std::fopen(report.c_str(), "w");
-        if (!out) ::_exit(90);
-        job.report.attach(out, false);
-        job.report.set_name("report file");
-        job.deck = elsa::io::InUnit::from_text(truss_deck());
+    const CappedRun r = run_capped(dir, truss_deck(), 1000, rlim_t{1} << 19, [](elsa::Job& job) {
         elsa::io::write(job.report, "(' WRITTEN BEFORE THE FAULT')");
-        long pages = 0;
-        if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-            std::fclose(f);
-        }
-        if (pages == 0) ::_exit(91);
-        const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 19);
-        const rlimit lim{cap, cap};
-        if (::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(92);
-        const int status = elsa::run_job(job, dir.str());
-        job.report.flush_quietly();
-        std::fclose(out);
-        ::_exit(status);
-    }
-    int ws = 0;
-    ASSERT_EQ(::waitpid(pid, &ws, 0), pid);
-    ASSERT_TRUE(WIFEXITED(ws));
-    EXPECT_EQ(WEXITSTATUS(ws), 3);
-    const std::string text = read_file(report);
+    });
+    EXPECT_EQ(r.status, 3);
+    const std::string& text = r.report;
     EXPECT_EQ(text.rfind(" WRITTEN BEFORE THE FAULT\n", 0), 0u) << text;
     EXPECT_NE(text.find(" *** ERROR.  THE PROGRAM RAN OUT OF MEMORY; THE RUN CANNOT GO ON"), std::string::npos) << text;
     EXPECT_FALSE(scratch_left(dir));
