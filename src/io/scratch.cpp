@@ -262,13 +262,7 @@ void ScratchUnit::raw_write(const void* src, std::size_t n) {
 void ScratchUnit::raw_read(Len off, void* dst, std::size_t n) {
     char* d = static_cast<char*>(dst);
     if (n >= kBuffer / 2) {
-        std::size_t done = 0;
-        while (done < n) {
-            ssize_t k = ::pread(fd_, d + done, n - done, off + static_cast<Len>(done));
-            if (k < 0 && errno == EINTR) continue;
-            if (k <= 0) fail("record cut short on disk");
-            done += static_cast<std::size_t>(k);
-        }
+        read_at(d, n, off);
         return;
     }
     if (off < rstart_ || off + static_cast<Len>(n) > rstart_ + static_cast<Len>(rlen_)) {
