@@ -192,9 +192,14 @@ void greet(Job& job) {
 
 bool run_problem(Job& job) {
     std::array<bool, 11> stamped{};
+    static constexpr std::array<const char*, 11> kStage{
+        "",  "problem start",        "nodal point input", "element stiffness formation", "nodal load input",
+        "total stiffness formation", "static analysis", "eigenvalue extraction", "forced response analysis",
+        "response spectrum analysis", "step-by-step integration"};
     auto stamp = [&](int k) {
         job.timlog[static_cast<std::size_t>(k)] = timer();
         stamped[static_cast<std::size_t>(k)] = true;
+        wall_mark(kStage[static_cast<std::size_t>(k)]);
     };
     stamp(1);
 

@@ -1,5 +1,8 @@
 #include "driver/job.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace elsa {
@@ -8,6 +11,15 @@ double timer() {
     // Processor time in hundredths of a second, as the time logs print it.
     const auto hundredths = static_cast<long long>(static_cast<double>(std::clock()) * 100.0 / CLOCKS_PER_SEC);
     return static_cast<double>(hundredths) / 100.0;
+}
+
+void wall_mark(const char* stage) {
+    using Clock = std::chrono::steady_clock;
+    static const Clock::time_point start = Clock::now();
+    static const bool enabled = std::getenv("ELSA_WALL_TIMES") != nullptr;
+    if (!enabled) return;
+    const std::chrono::duration<double> since = Clock::now() - start;
+    std::fprintf(stderr, "elsa: wall %8.3f s  %s\n", since.count(), stage);
 }
 
 void stop_run(Job& job) {

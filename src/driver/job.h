@@ -117,6 +117,12 @@ struct Job {
 // Processor time used so far, in seconds, to the hundredth.
 double timer();
 
+// The benchmarks weigh each stage of a run by its elapsed time, which the
+// processor-time logs cannot show once several threads work: with
+// ELSA_WALL_TIMES set, each call puts the elapsed time since the start of the
+// run and the stage just finished on the standard error stream.
+void wall_mark(const char* stage);
+
 // Orderly stop: flushes the report, leaves the scratch files, exit status 0.
 [[noreturn]] void stop_run(Job& job);
 // Numbered stop of an element routine: flushes the report, shows "Return code"

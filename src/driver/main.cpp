@@ -155,7 +155,10 @@ int run(int argc, char** argv) {
 // a documented status instead of an abort.
 int main(int argc, char** argv) {
     try {
-        return run(argc, argv);
+        elsa::wall_mark("program start");
+        const int status = run(argc, argv);
+        elsa::wall_mark("end of run");
+        return status;
     } catch (const elsa::io::WriteError& e) {
         std::fprintf(stderr, "elsa: OUTPUT ERROR: %s\n", e.what());
         return elsa::kExitDeck;

@@ -334,11 +334,19 @@ BlockFactorizer::BlockFactorizer(const BlockShape& s) : s_(s) {
     // block and all MHBAND-1 coupling columns while those are reduced and
     // handed on.
     nslot_ = std::min(m - 1, n) + (m - 1) + kPanel;
-    window_.assign(static_cast<std::size_t>(nslot_) * static_cast<std::size_t>(len_), 0.0);
     top_.assign(static_cast<std::size_t>(s.ncolb()), 0);
 }
 
-double* BlockFactorizer::slot(int c) { return window_.data() + std::int64_t{c % nslot_} * len_; }
+// The window is taken on first use: a wide band factorized by panels needs it
+// only when its coupling columns reach into the block, and touching tens of
+// megabytes of fresh pages for nothing costs as much as a good part of the
+// factorization of a narrow model.
+double* BlockFactorizer::window() {
+    if (window_.empty()) window_.assign(static_cast<std::size_t>(nslot_) * static_cast<std::size_t>(len_), 0.0);
+    return window_.data();
+}
+
+double* BlockFactorizer::slot(int c) { return window() + std::int64_t{c % nslot_} * len_; }
 int BlockFactorizer::slot_base(int c) const { return std::min(c, s_.neqblk - 1) - len_ + 1; }
 
 // Copies the panel columns [c0, c1) into their slots, zeros above the band.
@@ -369,12 +377,12 @@ void BlockFactorizer::store_panel(double* a, int c0, int c1) {
 
 void BlockFactorizer::reduce_panel(int row_begin, int row_end, int c_begin, int c_end) {
     if (row_begin >= row_end) return;
-    const Window w{window_.data(), len_, nslot_, s_.neqblk};
+    const Window w{window(), len_, nslot_, s_.neqblk};
     reduce_rows(w, top_.data(), row_begin, row_end, c_begin, c_end);
 }
 
 void BlockFactorizer::reduce_in_panel(int c, int c_begin) {
-    const Window w{window_.data(), len_, nslot_, s_.neqblk};
+    const Window w{window(), len_, nslot_, s_.neqblk};
     reduce_within(w, top_.data(), c_begin, c);
 }
 
@@ -393,6 +401,11 @@ PivotLog BlockFactorizer::factor(double* a, int* ltop) {
         // last MHBAND-1 of them then go to the window for the coupling columns.
         log = factor_own_columns(a, s_, top_.data());
         if (log.zero_row >= 0) return log;
+        // Coupling columns that no row of the block reaches (a lone or last
+        // block) take nothing from it: there is nothing to hand on.
+        bool reached = false;
+        for (int c = n; c < ncolb && !reached; ++c) reached = top_[c] < n;
+        if (!reached) return log;
         load_panel(a, std::max(0, n - s_.mhband + 1), n);
         own_done = n;
     }
@@ -455,7 +468,7 @@ void BlockFactorizer::update_following(int k, double* next) {
     const int c_begin = k * n;
     const int c_end = std::min(c_begin + n, ncolb);
     if (c_begin >= c_end) return;
-    const Window w{window_.data(), len_, nslot_, n};
+    const Window w{window(), len_, nslot_, n};
     const int dlo = std::max(0, n - s_.mhband + 1);
     couple_block(w, top_.data(), diag_.data(), dlo, c_begin, c_end, ncolb, c_begin, next);
 }

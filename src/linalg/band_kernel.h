@@ -100,6 +100,7 @@ public:
     void update_following(int k, double* next);
 
 private:
+    double* window();
     double* slot(int c);
     int slot_base(int c) const;  // local row held by the first word of c's slot
     void load_panel(const double* a, int c0, int c1);

@@ -37,6 +37,7 @@ void static_solution(Job& job) {
            job.eq.neqblk, nta, ncolb, job.unit(io::kUnitStiffness), job.unit(io::kUnitLoads),
            job.unit(io::kUnitElements), job.unit(io::kUnitModes));
     const double t2 = timer();
+    wall_mark("equation solution");
 
     // Displacement output: IDEQ, the six components of a node, one block.
     WorkLayout print(job.work, 1);
@@ -49,6 +50,7 @@ void static_solution(Job& job) {
     disprt(job, ideq.data(), d.data(), vblk.data(), job.eq.neqblk, job.ctl.nnode, job.ctl.nlcase, job.eq.nblks,
            job.eq.neqn, io::kUnitElements, kPrintDisplacements);
     const double t3 = timer();
+    wall_mark("displacement output");
 
     // Stress recovery: multipliers, one displacement block, the batch of load
     // cases in what is left of the work array.
@@ -65,6 +67,7 @@ void static_solution(Job& job) {
     strrec(job, elmult.data(), dblk.data(), u.data(), job.eq.neqblk, static_cast<int>(nlb), job.ctl.nlcase,
            job.eq.neqn, job.eq.nblks);
     const double t4 = timer();
+    wall_mark("stress recovery");
 
     io::write(job.report,
               "(/,/,/,/,' S T A T I C   S O L U T I O N   T I M E   L O G',/,/,5X,'EQUATION SOLUTION   =',F8.3,/,5X,"
