@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <utility>
 
 namespace elsa::io {
 
@@ -73,12 +75,19 @@ private:
 
 }  // namespace
 
+namespace {
+// Thrown inside a transfer written behind when its file is being removed.
+struct Abandoned {};
+}  // namespace
+
 ScratchUnit::~ScratchUnit() {
+    abandon();
     if (dfd_ >= 0) ::close(dfd_);
     if (fd_ >= 0) ::close(fd_);
 }
 
 void ScratchUnit::set_direct(bool on) {
+    settle();
     if (!on && dfd_ >= 0) {
         ::close(dfd_);
         dfd_ = -1;
@@ -92,6 +101,7 @@ void ScratchUnit::fail(const std::string& what) const {
 
 void ScratchUnit::open(int unit_no, const std::string& path) {
     if (fd_ >= 0) close(false);
+    unwritten_.clear();
     unit_ = unit_no;
     path_ = path;
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -107,6 +117,16 @@ void ScratchUnit::open(int unit_no, const std::string& path) {
 
 void ScratchUnit::close(bool remove) {
     if (fd_ < 0) return;
+    // A file that stays keeps every record; one that goes needs none.
+    if (remove) {
+        abandon();
+    } else {
+        try {
+            settle();
+        } catch (...) {
+            // the run is ending: a record that cannot be written is lost with it
+        }
+    }
     try {
         flush_write();
     } catch (const ScratchError&) {
@@ -172,9 +192,9 @@ bool ScratchUnit::direct_io(bool write, void* buf, std::size_t n, Len off) {
 // The record [length, items, length] from pos_: the bytes before the first
 // block boundary and after the last one through the page cache, the whole
 // blocks between them directly from the staging buffer.
-void ScratchUnit::write_direct(std::span<const WItem> items, Len len) {
+void ScratchUnit::write_direct(std::span<const WItem> items, Len len, Len start) {
     char* const buf = stage();
-    Len off = pos_;         // file offset of the next byte to place
+    Len off = start;        // file offset of the next byte to place
     std::size_t fill = 0;   // bytes in the staging buffer, which starts at file offset off - fill
     auto put = [&](const char* p, std::size_t n) {
         while (n > 0) {
@@ -193,6 +213,7 @@ void ScratchUnit::write_direct(std::span<const WItem> items, Len len) {
             n -= k;
             off += static_cast<Len>(k);
             if (fill == kStage) {
+                if (abandon_.load(std::memory_order_relaxed)) throw Abandoned{};
                 if (dfd_ >= 0)
                     direct_io(true, buf, fill, off - static_cast<Len>(fill));
                 else
@@ -205,12 +226,12 @@ void ScratchUnit::write_direct(std::span<const WItem> items, Len len) {
     for (const WItem& it : items) put(static_cast<const char*>(it.p), it.bytes);
     put(reinterpret_cast<const char*>(&len), sizeof len);
     const std::size_t whole = fill / kAlign * kAlign;
-    const Len start = off - static_cast<Len>(fill);
+    const Len at = off - static_cast<Len>(fill);
     if (whole > 0 && dfd_ >= 0)
-        direct_io(true, buf, whole, start);
+        direct_io(true, buf, whole, at);
     else if (whole > 0)
-        write_at(buf, whole, start);
-    if (fill > whole) write_at(buf + whole, fill - whole, start + static_cast<Len>(whole));
+        write_at(buf, whole, at);
+    if (fill > whole) write_at(buf + whole, fill - whole, at + static_cast<Len>(whole));
 }
 
 // Fills the items from file offset `off` on, the mirror of write_direct.
@@ -284,14 +305,78 @@ void ScratchUnit::raw_read(Len off, void* dst, std::size_t n) {
     std::memcpy(d, rbuf_.get() + (off - rstart_), n);
 }
 
-void ScratchUnit::write_items(std::span<const WItem> items) {
+void ScratchUnit::begin_record() {
     if (fd_ < 0) fail("not open");
+    settle();
     rlen_ = 0;  // the read buffer may hold bytes this record replaces
+    // the records from here on are replaced
+    std::erase_if(unwritten_, [&](Len off) { return off >= pos_; });
+}
+
+void ScratchUnit::settle() {
+    if (!behind_.joinable()) return;
+    behind_.join();
+    if (behind_error_) std::rethrow_exception(std::exchange(behind_error_, nullptr));
+}
+
+void ScratchUnit::abandon() {
+    if (!behind_.joinable()) return;
+    abandon_ = true;
+    behind_.join();
+    abandon_ = false;
+    behind_error_ = nullptr;
+}
+
+void ScratchUnit::write_behind(std::span<const WItem> items) {
+    Len len = 0;
+    for (const WItem& it : items) len += static_cast<Len>(it.bytes);
+    if (dfd_ < 0 || len < kDirectRecord) {
+        write_items(items);
+        return;
+    }
+    begin_record();
+    flush_write();
+    const Len start = pos_;
+    std::vector<WItem> copy(items.begin(), items.end());
+    try {
+        behind_ = std::thread([this, copy = std::move(copy), len, start] {
+            try {
+                write_direct(copy, len, start);
+            } catch (const Abandoned&) {
+                // the file is being removed
+            } catch (...) {
+                behind_error_ = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        write_direct(items, len, start);  // no thread to be had
+    }
+    behind_start_ = start;
+    pos_ += len + 2 * static_cast<Len>(sizeof(Len));
+    behind_end_ = pos_;
+    end_ = pos_;
+    wstart_ = pos_;
+}
+
+void ScratchUnit::write_in_memory(std::int64_t bytes) {
+    begin_record();
+    flush_write();
+    const Len len = bytes;
+    write_at(&len, sizeof len, pos_);
+    write_at(&len, sizeof len, pos_ + static_cast<Len>(sizeof len) + len);
+    unwritten_.push_back(pos_);
+    pos_ += len + 2 * static_cast<Len>(sizeof(Len));
+    end_ = pos_;
+    wstart_ = pos_;
+}
+
+void ScratchUnit::write_items(std::span<const WItem> items) {
+    begin_record();
     Len len = 0;
     for (const WItem& it : items) len += static_cast<Len>(it.bytes);
     if (dfd_ >= 0 && len >= kDirectRecord) {
         flush_write();
-        write_direct(items, len);
+        write_direct(items, len, pos_);
         pos_ += len + 2 * static_cast<Len>(sizeof(Len));
         end_ = pos_;
         wstart_ = pos_;
@@ -310,6 +395,7 @@ void ScratchUnit::write_items(std::span<const WItem> items) {
 std::int64_t ScratchUnit::next_length() {
     if (fd_ < 0) fail("not open");
     if (pos_ >= end_) return -1;
+    settle();
     flush_write();
     Len len = 0;
     raw_read(pos_, &len, sizeof len);
@@ -319,12 +405,15 @@ std::int64_t ScratchUnit::next_length() {
 bool ScratchUnit::try_read_items(std::span<const RItem> items) {
     if (fd_ < 0) fail("not open");
     if (pos_ >= end_) return false;
+    settle();
     flush_write();
     Len len = 0;
     raw_read(pos_, &len, sizeof len);
     if (len < 0 || pos_ + len + 2 * static_cast<Len>(sizeof(Len)) > end_) fail("damaged record");
     Len want = 0;
     for (const RItem& it : items) want += static_cast<Len>(it.bytes);
+    if (want > 0 && std::find(unwritten_.begin(), unwritten_.end(), pos_) != unwritten_.end())
+        fail("a read asks for the data of a record that was used in memory and not written");
     if (want > len)
         fail("a read asks for " + std::to_string(want) + " bytes from a record of " + std::to_string(len));
     Len off = pos_ + static_cast<Len>(sizeof(Len));
@@ -352,6 +441,11 @@ void ScratchUnit::rewind() {
 void ScratchUnit::backspace() {
     if (fd_ < 0) fail("not open");
     if (pos_ <= 0) return;
+    if (behind_.joinable() && pos_ == behind_end_) {
+        pos_ = behind_start_;  // over the record still being written: its length is known
+        return;
+    }
+    settle();
     flush_write();
     Len len = 0;
     raw_read(pos_ - static_cast<Len>(sizeof(Len)), &len, sizeof len);
@@ -387,6 +481,10 @@ void ScratchSet::open_all(const std::string& dir) {
 
 void ScratchSet::close_all(bool remove) {
     for (int u : {1, 2, 3, 4, 7, 8, 9, 10}) units_[u].close(remove);
+}
+
+void ScratchSet::settle_all() {
+    for (int u : {1, 2, 3, 4, 7, 8, 9, 10}) units_[u].settle();
 }
 
 ScratchUnit& ScratchSet::operator[](int unit_no) {

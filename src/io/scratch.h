@@ -13,12 +13,15 @@
 // the same either way: the kernel keeps the two paths coherent.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace elsa::io {
@@ -87,6 +90,23 @@ public:
     // unit: anything that stood after it is gone.
     void write(std::initializer_list<WItem> items) { write_items(std::span<const WItem>(items.begin(), items.size())); }
     void write_items(std::span<const WItem> items);
+    // As write, but a large record on the direct path goes to the file from a
+    // second thread: the unit takes the record at once, and the caller keeps
+    // the items' memory unchanged until settle(). Every later operation on the
+    // unit that needs the file waits for it first. When the file is removed at
+    // the end of the run before the transfer is done, the rest is not written:
+    // nothing can read it any more.
+    void write_behind(std::span<const WItem> items);
+    // Waits for a record being written behind; its write error, if any, is
+    // thrown here.
+    void settle();
+    // Whether a record is still being written behind.
+    bool writing_behind() const { return behind_.joinable(); }
+    // A record of `bytes` bytes of data that went to their one reader in
+    // memory (a band block factorized where the assembly left it). The unit
+    // takes its place and length as if it were written, and the file gets its
+    // two length words, but not the data: a read of its data is refused.
+    void write_in_memory(std::int64_t bytes);
     // Reads the next record into the items (their total size may be smaller
     // than the record; the rest is skipped). Throws ScratchError at the end of
     // the data or when the items need more than the record holds.
@@ -124,7 +144,9 @@ private:
     void flush_write();
     void raw_read(std::int64_t off, void* dst, std::size_t n);
     void raw_write(const void* src, std::size_t n);
-    void write_direct(std::span<const WItem> items, std::int64_t len);
+    void write_direct(std::span<const WItem> items, std::int64_t len, std::int64_t start);
+    void begin_record();  // before a record is written at pos_
+    void abandon();
     void read_direct(std::span<const RItem> items, std::int64_t off);
     void write_at(const void* src, std::size_t n, std::int64_t off);
     void read_at(void* dst, std::size_t n, std::int64_t off);
@@ -144,6 +166,13 @@ private:
     std::unique_ptr<char[]> rbuf_;  // allocated on the first buffered read
     std::int64_t rstart_ = 0;
     std::size_t rlen_ = 0;
+    // record being written behind: its transfer, its place, its error
+    std::thread behind_;
+    std::int64_t behind_start_ = 0, behind_end_ = 0;
+    std::exception_ptr behind_error_;
+    std::atomic<bool> abandon_{false};
+    // file offsets of the records whose data stayed in memory
+    std::vector<std::int64_t> unwritten_;
 };
 
 // The eight scratch units of a run: 1 to 4 and 7 to 10.
@@ -154,6 +183,8 @@ public:
     void open_all(const std::string& dir = ".");
     // Closes all units, deleting their files.
     void close_all(bool remove = true);
+    // Waits for every record being written behind.
+    void settle_all();
     ScratchUnit& operator[](int unit_no);
 
 private:

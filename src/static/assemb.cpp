@@ -88,6 +88,11 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
     std::size_t lda = mas;
     auto amat_at = [&](std::size_t r, std::size_t k) -> double& { return amat[(k - 1) * lda + (r - 1)]; };
 
+    // A lone block of a static analysis stays in the matrix area for the
+    // solver (below); its loads fit after the band when NLCASE <= MHBAND.
+    const bool in_place = nblks == 1 && job.ctl.ndyn != 4 && nl <= mhs;
+    const bool hand_over = in_place && job.ctl.ndyn == 0 && job.ctl.modex == 0;
+
     std::vector<io::RItem> rin;
     std::vector<io::WItem> wout;
     auto read_loads = [&](std::size_t r0) {
@@ -114,7 +119,15 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
             for (std::size_t k = 1; k <= mhs; ++k) wout.emplace_back(std::span<const double>(&amat_at(r0 + 1, k), nbs));
         if (job.ctl.ndyn != 4)
             for (std::size_t l = 0; l < nl; ++l) wout.emplace_back(std::span<const double>(rload + l * mas + r0, nbs));
-        u4.write_items(wout);
+        if (hand_over) {
+            // The static solver factorizes the lone block where it lies, and
+            // nothing reads the record after it: it is not written out.
+            std::int64_t bytes = 0;
+            for (const io::WItem& it : wout) bytes += static_cast<std::int64_t>(it.bytes);
+            u4.write_in_memory(bytes);
+        } else {
+            u4.write_items(wout);
+        }
         u9.write({std::span<const double>(xmass + r0, nbs)});
     };
 
@@ -169,7 +182,7 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
         }
 
         finish_block(0);
-        if (nblks == 1 && job.ctl.ndyn != 4 && nl <= mhs) {
+        if (in_place) {
             // The band already lies at the head of the matrix area in record
             // form; with the load columns after it (the area has room for
             // NLCASE more columns of NEQBLK rows when NLCASE <= MHBAND) the

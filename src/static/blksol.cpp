@@ -1,13 +1,11 @@
 #include "static/blksol.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -58,10 +56,16 @@ void blksol(Job& job, double* ablk, double* bblk, int* ltop, int neqn, int mhban
     fac.rewind();
     w1.rewind();
     w2.rewind();
+    // The assembly may have left the single block where ABLK lies.
+    const bool in_place = job.eq.block_in_place && nblks == 1 && ablk == job.work.real(1);
+    job.eq.block_in_place = false;
 
     if (neqn < 2) {
         // One equation: u = r / k for every load case.
-        kin.read({words(ablk, nta)});
+        if (in_place)
+            kin.skip();
+        else
+            kin.read({words(ablk, nta)});
         band::column_tops(ablk, shape, ltop);
         fac.write({words(ablk, nta), ints(ltop, ncolb)});
         const double d = ablk[0];
@@ -74,9 +78,7 @@ void blksol(Job& job, double* ablk, double* bblk, int* ltop, int neqn, int mhban
     }
 
     linalg::BlockedBand sys{neqn, neqblk, nblks, mhband, nlcase, shape.ncpb()};
-    // The assembly may have left the single block where ABLK lies.
-    sys.first_in_place = job.eq.block_in_place && nblks == 1 && ablk == job.work.real(1);
-    job.eq.block_in_place = false;
+    sys.first_in_place = in_place;
     sys.keep_last = true;
     linalg::FactorTimes times;
     const double* last = linalg::factor_blocks(
@@ -89,39 +91,16 @@ void blksol(Job& job, double* ablk, double* bblk, int* ltop, int neqn, int mhban
                      times.numeric, times.total);
     // The last factor block is still in memory (with its LTOP) when it sits
     // in ABLK; it is then not read back. Its record goes to the factor unit
-    // on a second thread while this one back-substitutes through it (neither
-    // changes the block: the displacements leave from x); in BBLK it is
-    // written at once, to be read back into ABLK.
+    // behind the back substitution (which does not change it: the
+    // displacements leave from x) and the phases after it, which keep clear
+    // of it; in BBLK it is written at once, to be read back into ABLK.
     const bool last_in_memory = last == ablk;
-    std::exception_ptr write_error;
-    auto write_last = [&] {
-        try {
-            fac.write({std::span<const double>(last, static_cast<std::size_t>(nta)), ints(ltop, ncolb)});
-        } catch (...) {
-            write_error = std::current_exception();
-        }
-    };
-    std::thread writer;
-    struct Join {
-        std::thread& t;
-        ~Join() {
-            if (t.joinable()) t.join();
-        }
-    } join_writer{writer};
-    if (last_in_memory) {
-        try {
-            writer = std::thread(write_last);
-        } catch (const std::system_error&) {
-            write_last();  // no thread to be had
-        }
-    } else {
-        write_last();
-    }
-    auto written = [&] {
-        if (writer.joinable()) writer.join();
-        if (write_error) std::rethrow_exception(write_error);
-    };
-    if (!last_in_memory) written();
+    const std::array<io::WItem, 2> last_record{io::WItem(std::span<const double>(last, static_cast<std::size_t>(nta))),
+                                               io::WItem(ints(ltop, ncolb))};
+    if (last_in_memory)
+        fac.write_behind(last_record);
+    else
+        fac.write_items(last_record);
 
     // Back substitution from the last block to the first. x holds the block
     // being solved (rows 0..n-1) and below it the solved blocks that its band
@@ -154,10 +133,7 @@ void blksol(Job& job, double* ablk, double* bblk, int* ltop, int neqn, int mhban
         }
         band::back_substitute(factor, ltop, shape, ncolb, x, ldx, nlcase);
         w1.write_items(disp);
-        if (nb == nblks && last_in_memory) {
-            written();
-            fac.backspace();
-        }
+        if (nb == nblks && last_in_memory) fac.backspace();
     }
 }
 

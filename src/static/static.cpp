@@ -4,6 +4,7 @@
 #include <array>
 
 #include "elements/framework.h"
+#include "io/scratch.h"
 #include "linalg/blocked.h"
 #include "static/blksol.h"
 #include "static/disprt.h"
@@ -39,14 +40,32 @@ void static_solution(Job& job) {
     const double t2 = timer();
     wall_mark("equation solution");
 
+    // The last factor record may still be on its way from ABLK and LTOP to
+    // the factor unit. The printout and the stress recovery then work above
+    // LTOP when the work array has room for them there; otherwise they wait
+    // for the record and take their usual place. Their storage checks are
+    // made for the usual place either way.
+    io::ScratchUnit& fac = job.unit(io::kUnitLoads);
+    const std::int64_t above = solve.next();
+    auto base_for = [&](std::int64_t words) -> std::int64_t {
+        if (!fac.writing_behind()) return 1;
+        if (above - 1 + words <= job.mtot) return above;
+        fac.settle();
+        return 1;
+    };
+
     // Displacement output: IDEQ, the six components of a node, one block.
     WorkLayout print(job.work, 1);
-    const Section<int> ideq = print.ints(6 * static_cast<std::int64_t>(job.ctl.nnode));
-    const Section<double> d = print.reals(6 * nl);
-    const Section<double> vblk = print.reals(neqblk * nl);
+    const Section<int> ideq0 = print.ints(6 * static_cast<std::int64_t>(job.ctl.nnode));
+    print.reals(6 * nl);
+    print.reals(neqblk * nl);
+    check_storage(job, print.last());
+    WorkLayout print_at(job.work, base_for(print.last() - ideq0.word() + 1));
+    const Section<int> ideq = print_at.ints(6 * static_cast<std::int64_t>(job.ctl.nnode));
+    const Section<double> d = print_at.reals(6 * nl);
+    const Section<double> vblk = print_at.reals(neqblk * nl);
     lsec[2] = d.word();
     lsec[3] = vblk.word();
-    check_storage(job, print.last());
     disprt(job, ideq.data(), d.data(), vblk.data(), job.eq.neqblk, job.ctl.nnode, job.ctl.nlcase, job.eq.nblks,
            job.eq.neqn, io::kUnitElements, kPrintDisplacements);
     const double t3 = timer();
@@ -54,15 +73,20 @@ void static_solution(Job& job) {
 
     // Stress recovery: multipliers, one displacement block, the batch of load
     // cases in what is left of the work array.
-    WorkLayout recover(job.work, 1);
+    WorkLayout recover0(job.work, 1);
+    recover0.reals(4 * nl);
+    recover0.reals(neqblk * nl);
+    const std::int64_t per_case = static_cast<std::int64_t>(job.eq.neqn) + 12;
+    std::int64_t nlb = (job.mtot - recover0.next()) / per_case;
+    if (nlb < 1) memchk(job, recover0.next() + per_case - job.mtot);
+    // A batch never holds more than all the load cases.
+    nlb = std::min(nlb, nl);
+    WorkLayout recover(job.work, base_for(recover0.next() - 1 + nlb * job.eq.neqn));
     const Section<double> elmult = recover.reals(4 * nl);
     const Section<double> dblk = recover.reals(neqblk * nl);
     lsec[1] = elmult.word();
     lsec[2] = dblk.word();
     lsec[3] = recover.next();
-    const std::int64_t per_case = static_cast<std::int64_t>(job.eq.neqn) + 12;
-    const std::int64_t nlb = (job.mtot - lsec[3]) / per_case;
-    if (nlb < 1) memchk(job, lsec[3] + per_case - job.mtot);
     const Section<double> u = recover.reals(nlb * job.eq.neqn);
     strrec(job, elmult.data(), dblk.data(), u.data(), job.eq.neqblk, static_cast<int>(nlb), job.ctl.nlcase,
            job.eq.neqn, job.eq.nblks);

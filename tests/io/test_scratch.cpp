@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
 #include <cstdio>
 #include <numeric>
 #include <vector>
@@ -177,4 +179,83 @@ TEST(ScratchUnit, LargeRecordsGiveTheSameFileAndRecordsWithOrWithoutTheDirectPat
     // the data itself must agree byte for byte.
     ASSERT_EQ(a.size(), b.size());
     EXPECT_TRUE(a == b);
+}
+
+// A large record written behind: the unit takes it at once (backspace over it
+// needs no file), a read waits for it, an orderly stop leaves the same file as
+// a plain write, and removing the file while it is under way neither hangs nor
+// leaves anything behind.
+TEST(ScratchUnit, RecordWrittenBehindIsTheSameAsAPlainOne) {
+    elsa::test::TempDir dir;
+    const std::size_t big = static_cast<std::size_t>(ScratchUnit::kDirectRecord / 8) * 3 + 333;
+    std::vector<double> band(big);
+    std::iota(band.begin(), band.end(), 1.25);
+    std::vector<int> ltop(777);
+    std::iota(ltop.begin(), ltop.end(), 3);
+    const std::array<elsa::io::WItem, 2> items{elsa::io::WItem(std::span<const double>(band)),
+                                               elsa::io::WItem(std::span<const int>(ltop))};
+
+    ScratchUnit plain, behind, dropped;
+    plain.open(3, (dir / "plain").string());
+    behind.open(3, (dir / "behind").string());
+    dropped.open(3, (dir / "dropped").string());
+    for (ScratchUnit* u : {&plain, &behind}) u->write({7});
+    plain.write_items(items);
+    behind.write_behind(items);
+    EXPECT_EQ(behind.data_end(), plain.data_end());
+    behind.backspace();  // as the back substitution steps back over its last block
+    behind.backspace();
+    int seven = 0;
+    behind.read({seven});
+    EXPECT_EQ(seven, 7);
+    std::vector<double> back(big);
+    behind.read({std::span<double>(back)});
+    EXPECT_EQ(back, band);
+    EXPECT_FALSE(behind.writing_behind());
+    plain.close(false);
+    behind.close(false);
+    EXPECT_EQ(elsa::test::read_file(dir / "behind"), elsa::test::read_file(dir / "plain"));
+
+    behind.open(3, (dir / "behind").string());
+    behind.write_behind(items);
+    behind.close(false);  // an orderly stop waits for the record
+    EXPECT_EQ(std::filesystem::file_size(dir / "behind"), 16 + big * 8 + ltop.size() * 4);
+
+    for (int k = 0; k < 4; ++k) dropped.write_behind(items);  // each waits for the one before
+    dropped.close(true);
+    EXPECT_FALSE(std::filesystem::exists(dir / "dropped"));
+}
+
+// A record used in memory keeps its place: skipping it, stepping back over it
+// and reading the records around it work; reading its data is refused; a
+// record written over it is read as usual.
+TEST(ScratchUnit, RecordUsedInMemoryKeepsItsPlaceButHasNoData) {
+    elsa::test::TempDir dir;
+    ScratchUnit u;
+    u.open(4, (dir / "NT4").string());
+    u.write({1});
+    u.write_in_memory(8 * 5000);
+    u.write({2});
+    u.rewind();
+    int v = 0;
+    u.read({v});
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(u.next_length(), 8 * 5000);
+    std::vector<double> x(5000);
+    EXPECT_THROW(u.read({std::span<double>(x)}), ScratchError);
+    u.rewind();
+    u.skip();
+    u.skip();
+    u.read({v});
+    EXPECT_EQ(v, 2);
+    u.backspace();
+    u.backspace();
+    EXPECT_THROW(u.read({std::span<double>(x)}), ScratchError);
+    u.rewind();
+    u.skip();
+    std::vector<double> y(5000, 4.5);
+    u.write({std::span<const double>(y)});
+    u.backspace();
+    u.read({std::span<double>(x)});
+    EXPECT_EQ(x, y);
 }
