@@ -223,9 +223,9 @@ bool run_problem(Job& job) {
     job.ctl.n10sv = ctl[8];
     if (job.ctl.modex > 0) job.ctl.modex = 1;
     if (job.ctl.nnode == 0) return false;
-    // A record still being written behind from the work array must be out
-    // before a new problem lays the array out again. (At the end of the deck
-    // the files are removed instead, and the rest of it is not needed.)
+    // A record held back in the work array goes to its unit before a new
+    // problem lays the array out again. (At the end of the deck the files are
+    // removed instead, and it is never written.)
     job.units.settle_all();
     job.vtk.begin_problem(job.ctl.ndyn < 0);
 

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <system_error>
 #include <utility>
 
 namespace elsa::io {
@@ -75,13 +74,7 @@ private:
 
 }  // namespace
 
-namespace {
-// Thrown inside a transfer written behind when its file is being removed.
-struct Abandoned {};
-}  // namespace
-
 ScratchUnit::~ScratchUnit() {
-    abandon();
     if (dfd_ >= 0) ::close(dfd_);
     if (fd_ >= 0) ::close(fd_);
 }
@@ -118,14 +111,11 @@ void ScratchUnit::open(int unit_no, const std::string& path) {
 void ScratchUnit::close(bool remove) {
     if (fd_ < 0) return;
     // A file that stays keeps every record; one that goes needs none.
-    if (remove) {
-        abandon();
-    } else {
-        try {
-            settle();
-        } catch (...) {
-            // the run is ending: a record that cannot be written is lost with it
-        }
+    if (remove) later_.clear();
+    try {
+        settle();
+    } catch (...) {
+        // the run is ending: a record that cannot be written is lost with it
     }
     try {
         flush_write();
@@ -213,7 +203,6 @@ void ScratchUnit::write_direct(std::span<const WItem> items, Len len, Len start)
             n -= k;
             off += static_cast<Len>(k);
             if (fill == kStage) {
-                if (abandon_.load(std::memory_order_relaxed)) throw Abandoned{};
                 if (dfd_ >= 0)
                     direct_io(true, buf, fill, off - static_cast<Len>(fill));
                 else
@@ -314,20 +303,15 @@ void ScratchUnit::begin_record() {
 }
 
 void ScratchUnit::settle() {
-    if (!behind_.joinable()) return;
-    behind_.join();
-    if (behind_error_) std::rethrow_exception(std::exchange(behind_error_, nullptr));
+    if (later_.empty()) return;
+    const std::vector<WItem> items = std::move(later_);
+    later_.clear();
+    Len len = 0;
+    for (const WItem& it : items) len += static_cast<Len>(it.bytes);
+    write_direct(items, len, later_start_);
 }
 
-void ScratchUnit::abandon() {
-    if (!behind_.joinable()) return;
-    abandon_ = true;
-    behind_.join();
-    abandon_ = false;
-    behind_error_ = nullptr;
-}
-
-void ScratchUnit::write_behind(std::span<const WItem> items) {
+void ScratchUnit::write_later(std::span<const WItem> items) {
     Len len = 0;
     for (const WItem& it : items) len += static_cast<Len>(it.bytes);
     if (dfd_ < 0 || len < kDirectRecord) {
@@ -336,24 +320,10 @@ void ScratchUnit::write_behind(std::span<const WItem> items) {
     }
     begin_record();
     flush_write();
-    const Len start = pos_;
-    std::vector<WItem> copy(items.begin(), items.end());
-    try {
-        behind_ = std::thread([this, copy = std::move(copy), len, start] {
-            try {
-                write_direct(copy, len, start);
-            } catch (const Abandoned&) {
-                // the file is being removed
-            } catch (...) {
-                behind_error_ = std::current_exception();
-            }
-        });
-    } catch (const std::system_error&) {
-        write_direct(items, len, start);  // no thread to be had
-    }
-    behind_start_ = start;
+    later_.assign(items.begin(), items.end());
+    later_start_ = pos_;
     pos_ += len + 2 * static_cast<Len>(sizeof(Len));
-    behind_end_ = pos_;
+    later_end_ = pos_;
     end_ = pos_;
     wstart_ = pos_;
 }
@@ -441,8 +411,8 @@ void ScratchUnit::rewind() {
 void ScratchUnit::backspace() {
     if (fd_ < 0) fail("not open");
     if (pos_ <= 0) return;
-    if (behind_.joinable() && pos_ == behind_end_) {
-        pos_ = behind_start_;  // over the record still being written: its length is known
+    if (!later_.empty() && pos_ == later_end_) {
+        pos_ = later_start_;  // over the record held back: its length is known
         return;
     }
     settle();

@@ -13,15 +13,12 @@
 // the same either way: the kernel keeps the two paths coherent.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <exception>
 #include <initializer_list>
 #include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace elsa::io {
@@ -90,18 +87,17 @@ public:
     // unit: anything that stood after it is gone.
     void write(std::initializer_list<WItem> items) { write_items(std::span<const WItem>(items.begin(), items.size())); }
     void write_items(std::span<const WItem> items);
-    // As write, but a large record on the direct path goes to the file from a
-    // second thread: the unit takes the record at once, and the caller keeps
-    // the items' memory unchanged until settle(). Every later operation on the
-    // unit that needs the file waits for it first. When the file is removed at
-    // the end of the run before the transfer is done, the rest is not written:
-    // nothing can read it any more.
-    void write_behind(std::span<const WItem> items);
-    // Waits for a record being written behind; its write error, if any, is
-    // thrown here.
+    // As write, but the data stay where they are until something needs them
+    // on the file: the unit takes the record at once, and the caller keeps the
+    // items' memory unchanged until settle(), which writes them. Every later
+    // operation on the unit that needs the file settles first, and so does an
+    // orderly close; when the file is removed at the end of the run the data
+    // are never written, as nothing can read them any more.
+    void write_later(std::span<const WItem> items);
+    // Writes a record held back by write_later.
     void settle();
-    // Whether a record is still being written behind.
-    bool writing_behind() const { return behind_.joinable(); }
+    // Whether a record is held back.
+    bool holds_back() const { return !later_.empty(); }
     // A record of `bytes` bytes of data that went to their one reader in
     // memory (a band block factorized where the assembly left it). The unit
     // takes its place and length as if it were written, and the file gets its
@@ -146,7 +142,6 @@ private:
     void raw_write(const void* src, std::size_t n);
     void write_direct(std::span<const WItem> items, std::int64_t len, std::int64_t start);
     void begin_record();  // before a record is written at pos_
-    void abandon();
     void read_direct(std::span<const RItem> items, std::int64_t off);
     void write_at(const void* src, std::size_t n, std::int64_t off);
     void read_at(void* dst, std::size_t n, std::int64_t off);
@@ -166,11 +161,9 @@ private:
     std::unique_ptr<char[]> rbuf_;  // allocated on the first buffered read
     std::int64_t rstart_ = 0;
     std::size_t rlen_ = 0;
-    // record being written behind: its transfer, its place, its error
-    std::thread behind_;
-    std::int64_t behind_start_ = 0, behind_end_ = 0;
-    std::exception_ptr behind_error_;
-    std::atomic<bool> abandon_{false};
+    // record held back by write_later: its items and its place
+    std::vector<WItem> later_;
+    std::int64_t later_start_ = 0, later_end_ = 0;
     // file offsets of the records whose data stayed in memory
     std::vector<std::int64_t> unwritten_;
 };
@@ -183,7 +176,7 @@ public:
     void open_all(const std::string& dir = ".");
     // Closes all units, deleting their files.
     void close_all(bool remove = true);
-    // Waits for every record being written behind.
+    // Writes every record held back.
     void settle_all();
     ScratchUnit& operator[](int unit_no);
 

@@ -90,15 +90,16 @@ void blksol(Job& job, double* ablk, double* bblk, int* ltop, int neqn, int mhban
         std::fprintf(stderr, "elsa: factorization wall time %.3f s numeric, %.3f s with the unit traffic\n",
                      times.numeric, times.total);
     // The last factor block is still in memory (with its LTOP) when it sits
-    // in ABLK; it is then not read back. Its record goes to the factor unit
-    // behind the back substitution (which does not change it: the
-    // displacements leave from x) and the phases after it, which keep clear
-    // of it; in BBLK it is written at once, to be read back into ABLK.
+    // in ABLK; it is then not read back. Its record stays there until the
+    // factor unit or the work array is needed again (the back substitution
+    // does not change it: the displacements leave from x, and the phases
+    // after it keep clear of it); a single-problem run ends without ever
+    // writing it. In BBLK it is written at once, to be read back into ABLK.
     const bool last_in_memory = last == ablk;
     const std::array<io::WItem, 2> last_record{io::WItem(std::span<const double>(last, static_cast<std::size_t>(nta))),
                                                io::WItem(ints(ltop, ncolb))};
     if (last_in_memory)
-        fac.write_behind(last_record);
+        fac.write_later(last_record);
     else
         fac.write_items(last_record);
 

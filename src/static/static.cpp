@@ -40,15 +40,15 @@ void static_solution(Job& job) {
     const double t2 = timer();
     wall_mark("equation solution");
 
-    // The last factor record may still be on its way from ABLK and LTOP to
-    // the factor unit. The printout and the stress recovery then work above
-    // LTOP when the work array has room for them there; otherwise they wait
-    // for the record and take their usual place. Their storage checks are
+    // The last factor record may still be held back in ABLK and LTOP. The
+    // printout and the stress recovery then work above LTOP when the work
+    // array has room for them there; otherwise the record is written first
+    // and they take their usual place. Their storage checks are
     // made for the usual place either way.
     io::ScratchUnit& fac = job.unit(io::kUnitLoads);
     const std::int64_t above = solve.next();
     auto base_for = [&](std::int64_t words) -> std::int64_t {
-        if (!fac.writing_behind()) return 1;
+        if (!fac.holds_back()) return 1;
         if (above - 1 + words <= job.mtot) return above;
         fac.settle();
         return 1;

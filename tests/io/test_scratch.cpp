@@ -181,11 +181,10 @@ TEST(ScratchUnit, LargeRecordsGiveTheSameFileAndRecordsWithOrWithoutTheDirectPat
     EXPECT_TRUE(a == b);
 }
 
-// A large record written behind: the unit takes it at once (backspace over it
-// needs no file), a read waits for it, an orderly stop leaves the same file as
-// a plain write, and removing the file while it is under way neither hangs nor
-// leaves anything behind.
-TEST(ScratchUnit, RecordWrittenBehindIsTheSameAsAPlainOne) {
+// A large record held back: the unit takes it at once (backspace over it
+// needs no file), a read writes it first, an orderly close leaves the same
+// file as a plain write, and a removed file never gets it.
+TEST(ScratchUnit, RecordHeldBackIsTheSameAsAPlainOne) {
     elsa::test::TempDir dir;
     const std::size_t big = static_cast<std::size_t>(ScratchUnit::kDirectRecord / 8) * 3 + 333;
     std::vector<double> band(big);
@@ -195,33 +194,34 @@ TEST(ScratchUnit, RecordWrittenBehindIsTheSameAsAPlainOne) {
     const std::array<elsa::io::WItem, 2> items{elsa::io::WItem(std::span<const double>(band)),
                                                elsa::io::WItem(std::span<const int>(ltop))};
 
-    ScratchUnit plain, behind, dropped;
+    ScratchUnit plain, held, dropped;
     plain.open(3, (dir / "plain").string());
-    behind.open(3, (dir / "behind").string());
+    held.open(3, (dir / "held").string());
     dropped.open(3, (dir / "dropped").string());
-    for (ScratchUnit* u : {&plain, &behind}) u->write({7});
+    for (ScratchUnit* u : {&plain, &held}) u->write({7});
     plain.write_items(items);
-    behind.write_behind(items);
-    EXPECT_EQ(behind.data_end(), plain.data_end());
-    behind.backspace();  // as the back substitution steps back over its last block
-    behind.backspace();
+    held.write_later(items);
+    EXPECT_EQ(held.data_end(), plain.data_end());
+    held.backspace();  // as the back substitution steps back over its last block
+    held.backspace();
     int seven = 0;
-    behind.read({seven});
+    held.read({seven});
     EXPECT_EQ(seven, 7);
     std::vector<double> back(big);
-    behind.read({std::span<double>(back)});
+    held.read({std::span<double>(back)});
     EXPECT_EQ(back, band);
-    EXPECT_FALSE(behind.writing_behind());
+    EXPECT_FALSE(held.holds_back());
     plain.close(false);
-    behind.close(false);
-    EXPECT_EQ(elsa::test::read_file(dir / "behind"), elsa::test::read_file(dir / "plain"));
+    held.close(false);
+    EXPECT_EQ(elsa::test::read_file(dir / "held"), elsa::test::read_file(dir / "plain"));
 
-    behind.open(3, (dir / "behind").string());
-    behind.write_behind(items);
-    behind.close(false);  // an orderly stop waits for the record
-    EXPECT_EQ(std::filesystem::file_size(dir / "behind"), 16 + big * 8 + ltop.size() * 4);
+    held.open(3, (dir / "held").string());
+    held.write_later(items);
+    EXPECT_TRUE(held.holds_back());
+    held.close(false);  // an orderly stop writes the record
+    EXPECT_EQ(std::filesystem::file_size(dir / "held"), 16 + big * 8 + ltop.size() * 4);
 
-    for (int k = 0; k < 4; ++k) dropped.write_behind(items);  // each waits for the one before
+    for (int k = 0; k < 4; ++k) dropped.write_later(items);  // each writes the one before
     dropped.close(true);
     EXPECT_FALSE(std::filesystem::exists(dir / "dropped"));
 }

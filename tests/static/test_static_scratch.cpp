@@ -1,7 +1,7 @@
 // A static model of one block: the assembled band is factorized where the
-// assembly left it, and the last factor record reaches unit 3 from a second
-// thread while the back substitution and the printout run. The results must
-// not depend on it, an orderly stop must leave that record complete on NT3,
+// assembly left it, and the last factor record stays in the work array until
+// unit 3 or the array is needed again. The results must not depend on it, an
+// orderly stop in a later problem must leave that record complete on NT3,
 // and a normal end must leave no file behind.
 //
 // The model: a chain of N = 1200 truss springs k = EA/L = 1000 on the X axis
