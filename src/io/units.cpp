@@ -29,12 +29,14 @@ bool InUnit::next_card() {
         if (file_ == nullptr) return false;
         // Byte by byte up to the line end: a NUL or any other byte is part of
         // the card (and makes its field unreadable), it never ends the card.
+        // The deck is read by this thread alone, so the stream is not locked
+        // for every byte.
         card_.clear();
         errno = 0;
-        int c = std::getc(file_);
+        int c = getc_unlocked(file_);
         while (c != EOF && c != '\n') {
             card_.push_back(static_cast<char>(c));
-            c = std::getc(file_);
+            c = getc_unlocked(file_);
         }
         if (c == EOF && std::ferror(file_))
             throw ReadError("the input file " + name_ + " cannot be read: " + std::strerror(errno != 0 ? errno : EIO));
