@@ -5,6 +5,8 @@
 // type, a deck with two problems, a data check; and a run without the option
 // leaves the folder and the report as they are.
 #include <gtest/gtest.h>
+
+#include <cctype>
 #include <sys/wait.h>
 
 #include <array>
@@ -13,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -225,12 +226,46 @@ std::set<std::string> folder(const TempDir& dir) {
 
 // The report without the time logs (the only lines that differ from run to
 // run: a time after "=" or after a dotted leader).
+bool is_time_line(const std::string& l) {
+    // ends in [-]d.ddd, after blanks, after "=" or "..."
+    auto digit = [&](std::size_t i) { return std::isdigit(static_cast<unsigned char>(l[i])) != 0; };
+    const std::size_t n = l.size();
+    if (n < 6 || !digit(n - 1) || !digit(n - 2) || !digit(n - 3) || l[n - 4] != '.' || !digit(n - 5)) return false;
+    std::size_t i = n - 5;
+    while (i > 0 && digit(i - 1)) --i;
+    if (i > 0 && l[i - 1] == '-') --i;
+    while (i > 0 && l[i - 1] == ' ') --i;
+    return (i >= 1 && l[i - 1] == '=') || (i >= 3 && l.compare(i - 3, 3, "...") == 0);
+}
+
 std::string without_times(const std::string& report) {
-    static const std::regex time(".*(=|\\.\\.\\.)\\s*-?[0-9]+\\.[0-9]{3}$");
     std::string out;
     for (const std::string& l : lines_of(report))
-        if (!std::regex_match(l, time)) out += l + "\n";
+        if (!is_time_line(l)) out += l + "\n";
     return out;
+}
+
+// report.pvd, report_pN.vtu, report_pN_lcN.vtu, report_pN_modeN.vtu,
+// report_pN_spectrum.vtu, report_pN_historyN.vtu or report_pN_history.pvd.
+bool is_viewer_file(const std::string& f) {
+    std::size_t i = 0;
+    auto take = [&](std::string_view s) {
+        if (f.compare(i, s.size(), s) != 0) return false;
+        i += s.size();
+        return true;
+    };
+    auto number = [&] {
+        const std::size_t from = i;
+        while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) ++i;
+        return i > from;
+    };
+    auto rest_is = [&](std::string_view s) { return f.compare(i, std::string::npos, s) == 0; };
+    if (!take("report")) return false;
+    if (rest_is(".pvd")) return true;
+    if (!take("_p") || !number()) return false;
+    if (rest_is(".vtu") || rest_is("_history.pvd") || rest_is("_spectrum.vtu")) return true;
+    if (!(take("_lc") || take("_mode") || take("_history")) || !number()) return false;
+    return rest_is(".vtu");
 }
 
 // Without the option the folder gets no viewer file; with it, the report and
@@ -246,8 +281,6 @@ TEST(VtkExport, TheOptionAddsFilesAndChangesNothingElse) {
                           {"pipe_header.dat", {}},
                           {"mast_earthquake.dat", {}},
                           {"chain_shock.dat", {}}};
-    static const std::regex viewer_file("report(_p[0-9]+(_lc[0-9]+|_mode[0-9]+|_spectrum|_history[0-9]+)?\\.vtu|"
-                                        "_p[0-9]+_history\\.pvd|\\.pvd)");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deck);
         TempDir plain, with;
@@ -266,7 +299,7 @@ TEST(VtkExport, TheOptionAddsFilesAndChangesNothingElse) {
             EXPECT_EQ(extra, c.extra);
         }
         EXPECT_FALSE(extra.empty());
-        for (const std::string& f : extra) EXPECT_TRUE(std::regex_match(f, viewer_file)) << f;
+        for (const std::string& f : extra) EXPECT_TRUE(is_viewer_file(f)) << f;
     }
 }
 
