@@ -226,6 +226,9 @@ ELSA_HOT void couple_block(const Window& w, const int* top, const double* diag, 
     if (c < c_end) couple_row<1>(w, top, diag, dlo, c, ncolb, kbase, next);
 }
 
+// The column form of the forward reduction and the back substitution for
+// processors without fused multiply-add; the others run the same loops with
+// every product fused (band_sweep.cpp).
 ELSA_HOT void forward_columns(const double* f, const int* ltop, const BlockShape& s, int ncols, double* x,
                               std::int64_t ldx, int nvec, double* col) {
     const int nrows = s.neqblk;
@@ -477,12 +480,14 @@ void BlockFactorizer::update_following(int k, double* next) {
 
 void forward_reduce_columns(const double* f, const int* ltop, const BlockShape& s, int ncols, double* x,
                             std::int64_t ldx, int nvec) {
+    if (forward_columns_fused(f, ltop, s, ncols, x, ldx, nvec)) return;
     std::vector<double> col(static_cast<std::size_t>(std::min(s.mhband, s.neqblk)));
     forward_columns(f, ltop, s, ncols, x, ldx, nvec, col.data());
 }
 
 void back_substitute_columns(const double* f, const int* ltop, const BlockShape& s, int ncols, double* x,
                              std::int64_t ldx, int nvec) {
+    if (back_columns_fused(f, ltop, s, ncols, x, ldx, nvec)) return;
     std::vector<double> col(static_cast<std::size_t>(std::min(s.mhband, s.neqblk)));
     back_columns(f, ltop, s, ncols, x, ldx, nvec, col.data());
 }

@@ -31,6 +31,13 @@ namespace elsa::band {
 bool forward_sweep_applies(const BlockShape& s, int ncols);
 bool back_sweep_applies(const BlockShape& s, int ncols);
 
+// The column form with every product fused with its sum, on a processor
+// with fused multiply-add; false (nothing done) on one without.
+bool forward_columns_fused(const double* f, const int* ltop, const BlockShape& s, int ncols, double* x,
+                           std::int64_t ldx, int nvec);
+bool back_columns_fused(const double* f, const int* ltop, const BlockShape& s, int ncols, double* x,
+                        std::int64_t ldx, int nvec);
+
 // Threads worth using for `nvec` vectors through `ncols` columns, `threads`
 // at most.
 int sweep_threads(const BlockShape& s, int ncols, int nvec, int threads);
