@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "linalg/band_sweep.h"
 #include "linalg/panel.h"
+#include "storage/work.h"
 
 // The hot loops are compiled three times, for AVX-512 (32 vector registers),
 // for AVX2 with fused multiply-add and for the baseline instruction set; the
@@ -224,6 +226,9 @@ ELSA_HOT void couple_block(const Window& w, const int* top, const double* diag, 
     if (c < c_end) couple_row<1>(w, top, diag, dlo, c, ncolb, kbase, next);
 }
 
+// The column form of the forward reduction and the back substitution for
+// processors without fused multiply-add; the others run the same loops with
+// every product fused (band_sweep.cpp).
 ELSA_HOT void forward_columns(const double* f, const int* ltop, const BlockShape& s, int ncols, double* x,
                               std::int64_t ldx, int nvec, double* col) {
     const int nrows = s.neqblk;
@@ -473,16 +478,44 @@ void BlockFactorizer::update_following(int k, double* next) {
     couple_block(w, top_.data(), diag_.data(), dlo, c_begin, c_end, ncolb, c_begin, next);
 }
 
-void forward_reduce(const double* f, const int* ltop, const BlockShape& s, int ncols, double* x,
-                    std::int64_t ldx, int nvec) {
+void forward_reduce_columns(const double* f, const int* ltop, const BlockShape& s, int ncols, double* x,
+                            std::int64_t ldx, int nvec) {
+    if (forward_columns_fused(f, ltop, s, ncols, x, ldx, nvec)) return;
     std::vector<double> col(static_cast<std::size_t>(std::min(s.mhband, s.neqblk)));
     forward_columns(f, ltop, s, ncols, x, ldx, nvec, col.data());
 }
 
-void back_substitute(const double* f, const int* ltop, const BlockShape& s, int ncols, double* x,
-                     std::int64_t ldx, int nvec) {
+void back_substitute_columns(const double* f, const int* ltop, const BlockShape& s, int ncols, double* x,
+                             std::int64_t ldx, int nvec) {
+    if (back_columns_fused(f, ltop, s, ncols, x, ldx, nvec)) return;
     std::vector<double> col(static_cast<std::size_t>(std::min(s.mhband, s.neqblk)));
     back_columns(f, ltop, s, ncols, x, ldx, nvec, col.data());
+}
+
+void forward_reduce(const double* f, const int* ltop, const BlockShape& s, int ncols, double* x,
+                    std::int64_t ldx, int nvec, int threads) {
+    if (forward_sweep_applies(s, ncols))
+        forward_sweep(f, ltop, s, ncols, x, ldx, nvec, threads);
+    else
+        forward_reduce_columns(f, ltop, s, ncols, x, ldx, nvec);
+}
+
+void back_substitute(const double* f, const int* ltop, const BlockShape& s, int ncols, double* x,
+                     std::int64_t ldx, int nvec, int threads) {
+    if (back_sweep_applies(s, ncols))
+        back_sweep(f, ltop, s, ncols, x, ldx, nvec, threads);
+    else
+        back_substitute_columns(f, ltop, s, ncols, x, ldx, nvec);
+}
+
+void forward_reduce(const double* f, const int* ltop, const BlockShape& s, int ncols, double* x,
+                    std::int64_t ldx, int nvec) {
+    forward_reduce(f, ltop, s, ncols, x, ldx, nvec, sweep_threads(s, ncols, nvec, worker_threads()));
+}
+
+void back_substitute(const double* f, const int* ltop, const BlockShape& s, int ncols, double* x,
+                     std::int64_t ldx, int nvec) {
+    back_substitute(f, ltop, s, ncols, x, ldx, nvec, sweep_threads(s, ncols, nvec, worker_threads()));
 }
 
 }  // namespace elsa::band

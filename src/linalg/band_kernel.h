@@ -122,13 +122,32 @@ private:
 // Rows NEQBLK.. of x (when ncols > NEQBLK) belong to the following blocks and
 // receive the contributions of this block. `x` holds `nvec` vectors of ncols
 // or more rows, `ldx` apart.
+//
+// Wide bands go by panels and sweeps along the band diagonals, shared among
+// the worker threads (ELSA_THREADS); narrow ones column by column. Both form
+// every sum in the same order, so the results are the same to the bit
+// whichever way and on however many threads they are computed.
 void forward_reduce(const double* f, const int* ltop, const BlockShape& s, int ncols, double* x,
                     std::int64_t ldx, int nvec);
 
 // Back substitution Lᵀ·u = y through block factor `f`: for the columns
 // c = ncols-1 down to 1, x(r) -= l(r,c)·x(c) over the block's rows r < c.
-// Rows NEQBLK.. of x hold the solution of the following blocks.
+// Rows NEQBLK.. of x hold the solution of the following blocks. Shared out
+// as forward_reduce is.
 void back_substitute(const double* f, const int* ltop, const BlockShape& s, int ncols, double* x,
                      std::int64_t ldx, int nvec);
+
+// The same on `threads` threads, however little the work (wide bands; fewer
+// threads when there are fewer panels of rows).
+void forward_reduce(const double* f, const int* ltop, const BlockShape& s, int ncols, double* x,
+                    std::int64_t ldx, int nvec, int threads);
+void back_substitute(const double* f, const int* ltop, const BlockShape& s, int ncols, double* x,
+                     std::int64_t ldx, int nvec, int threads);
+
+// The same column by column on one thread, whatever the band.
+void forward_reduce_columns(const double* f, const int* ltop, const BlockShape& s, int ncols, double* x,
+                            std::int64_t ldx, int nvec);
+void back_substitute_columns(const double* f, const int* ltop, const BlockShape& s, int ncols, double* x,
+                             std::int64_t ldx, int nvec);
 
 }  // namespace elsa::band

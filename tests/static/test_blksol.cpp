@@ -232,7 +232,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BandCase{"WideBandSmallBlocks", 75, 21, 6, 1, true, 1e20},
                       BandCase{"LongSkylineOneBlock", 300, 41, 300, 2, true, 1e20},
                       BandCase{"LongSkylineManyBlocks", 300, 41, 37, 2, true, 1e20},
-                      BandCase{"ZeroDiagonalOnRowsBeyondNeqn", 23, 4, 5, 1, false, 0.0}),
+                      BandCase{"ZeroDiagonalOnRowsBeyondNeqn", 23, 4, 5, 1, false, 0.0},
+                      // Bands wide enough for the panel sweeps of the solution.
+                      BandCase{"WideSkylineOneBlock", 200, 40, 200, 2, true, 1e20},
+                      BandCase{"WideFullBandManyLoads", 150, 33, 150, 5, false, 1e20},
+                      BandCase{"WideSkylineBlocksPartialLast", 260, 45, 64, 3, true, 1e20},
+                      BandCase{"WideBandReachesTwoBlocks", 230, 70, 40, 1, true, 1e20}),
     [](const ::testing::TestParamInfo<BandCase>& i) { return std::string(i.param.name); });
 
 // A chain of n springs of stiffness k fixed at one end, free at the other:
