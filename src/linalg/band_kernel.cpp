@@ -4,6 +4,7 @@
 
 #include "linalg/band_sweep.h"
 #include "linalg/panel.h"
+#include "linalg/vec4.h"
 #include "storage/work.h"
 
 // The hot loops are compiled three times, for AVX-512 (32 vector registers),
@@ -14,19 +15,12 @@
 #else
 #define ELSA_HOT
 #endif
-#define ELSA_INLINE [[gnu::always_inline]] inline
 
 namespace elsa::band {
 
 namespace {
 
-// Four doubles; arithmetic on it compiles to one AVX instruction or two SSE2
-// instructions. The unaligned twin is used to load from any double address.
-typedef double v4 __attribute__((vector_size(32)));
-typedef double v4u __attribute__((vector_size(32), aligned(8), may_alias));
-
-ELSA_INLINE const v4u& load4(const double* p) { return *reinterpret_cast<const v4u*>(p); }
-ELSA_INLINE v4u& ref4(double* p) { return *reinterpret_cast<v4u*>(p); }
+using namespace vec;
 
 // A panel of eight columns is reduced together, so that every finished
 // column read from the window serves eight; the register blocks are three

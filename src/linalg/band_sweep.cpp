@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "linalg/vec4.h"
+
 // The column form (band_kernel.cpp) is compiled for three instruction sets
 // and runs the best one the processor has; with fused multiply-add (every
 // x86-64 processor of level 3 or more) each of its products is fused with the
@@ -18,18 +20,13 @@
 #define ELSA_X86 1
 #include <immintrin.h>
 #endif
-#define ELSA_INLINE [[gnu::always_inline]] inline
 
 namespace elsa::band {
 
 namespace {
 
-typedef double v4 __attribute__((vector_size(32)));
-typedef double v4u __attribute__((vector_size(32), aligned(8), may_alias));
+using namespace vec;
 typedef long long m4 __attribute__((vector_size(32)));
-
-ELSA_INLINE const v4u& load(const double* p) { return *reinterpret_cast<const v4u*>(p); }
-ELSA_INLINE v4u& at(double* p) { return *reinterpret_cast<v4u*>(p); }
 
 constexpr int kPanel = 32;  // rows (columns) of a panel, a multiple of 8
 constexpr int kAhead = 16;  // band diagonals fetched ahead of a sweep

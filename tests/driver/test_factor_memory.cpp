@@ -57,15 +57,8 @@ constexpr int kChain = 2000;
 // The wide chain; `tail` follows the element load multiplier card.
 std::string wide_chain(int ndyn, const std::string& tail, int neqbin = 0) {
     const int n = kChain;
-    std::string d = "WIDE CHAIN\n" + fmt("%5d%5d%5d%5d%5d%5d%5d%5d%5d\n", n + 1, 1, 1, 1, ndyn, 0, 0, neqbin, 0);
-    for (int i = 1; i <= n + 1; ++i)
-        d += fmt("%5d%5d    1    1    1    1    1%10.1f        0.        0.    0\n", i, i == 1 ? 1 : 0, i - 1.0);
-    d += fmt("    1%5d    1\n    1     1000.        0.        0.        1.        0.\n", n + 1);
-    for (int r = 0; r < 4; ++r) d += "        0.        0.        0.        0.\n";
-    d += "    1    1    2    1        0.    1\n" + fmt("%5d%5d%5d    1        0.    1\n", n, n, n + 1);
-    d += fmt("%5d%5d%5d    1        0.    0\n", n + 1, 2, n + 1);
-    for (int i = 2; i <= n + 1; ++i) d += fmt("%5d    0        1.\n", i);
-    return d + "\n        0.\n" + tail;
+    return "WIDE CHAIN\n" + fmt("%5d%5d%5d%5d%5d%5d%5d%5d%5d\n", n + 1, 1, 1, 1, ndyn, 0, 0, neqbin, 0) +
+           elsa::test::chain_model(n, true) + elsa::test::chain_masses(n) + "\n        0.\n" + tail;
 }
 
 std::string step_deck() {

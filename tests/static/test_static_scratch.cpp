@@ -32,15 +32,8 @@ constexpr int kN = 1200;
 
 std::string chain_deck(const std::string& after) {
     const int n = kN;
-    std::string d = "STATIC WIDE CHAIN\n" + fmt("%5d%5d%5d%5d%5d%5d%5d%5d%5d\n", n + 1, 1, 1, 0, 0, 0, 0, 0, 0);
-    for (int i = 1; i <= n + 1; ++i)
-        d += fmt("%5d%5d    1    1    1    1    1%10.1f        0.        0.    0\n", i, i == 1 ? 1 : 0, i - 1.0);
-    d += fmt("    1%5d    1\n    1     1000.        0.        0.        1.        0.\n", n + 1);
-    for (int r = 0; r < 4; ++r) d += "        0.        0.        0.        0.\n";
-    d += "    1    1    2    1        0.    1\n" + fmt("%5d%5d%5d    1        0.    1\n", n, n, n + 1);
-    d += fmt("%5d%5d%5d    1        0.    0\n", n + 1, 2, n + 1);
-    d += fmt("%5d    1        1.\n", n + 1) + "\n        0.\n";
-    return d + after;
+    return "STATIC WIDE CHAIN\n" + fmt("%5d%5d%5d%5d%5d%5d%5d%5d%5d\n", n + 1, 1, 1, 0, 0, 0, 0, 0, 0) +
+           elsa::test::chain_model(n, true) + fmt("%5d    1        1.\n", n + 1) + "\n        0.\n" + after;
 }
 
 // A second problem without load cases: the run stops in order there, with
