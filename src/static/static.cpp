@@ -55,15 +55,12 @@ void static_solution(Job& job) {
     };
 
     // Displacement output: IDEQ, the six components of a node, one block.
-    WorkLayout print(job.work, 1);
-    const Section<int> ideq0 = print.ints(6 * static_cast<std::int64_t>(job.ctl.nnode));
-    print.reals(6 * nl);
-    print.reals(neqblk * nl);
-    check_storage(job, print.last());
-    WorkLayout print_at(job.work, base_for(print.last() - ideq0.word() + 1));
-    const Section<int> ideq = print_at.ints(6 * static_cast<std::int64_t>(job.ctl.nnode));
-    const Section<double> d = print_at.reals(6 * nl);
-    const Section<double> vblk = print_at.reals(neqblk * nl);
+    const std::int64_t print_words = 6 * static_cast<std::int64_t>(job.ctl.nnode) + 6 * nl + neqblk * nl;
+    check_storage(job, print_words);
+    WorkLayout print(job.work, base_for(print_words));
+    const Section<int> ideq = print.ints(6 * static_cast<std::int64_t>(job.ctl.nnode));
+    const Section<double> d = print.reals(6 * nl);
+    const Section<double> vblk = print.reals(neqblk * nl);
     lsec[2] = d.word();
     lsec[3] = vblk.word();
     disprt(job, ideq.data(), d.data(), vblk.data(), job.eq.neqblk, job.ctl.nnode, job.ctl.nlcase, job.eq.nblks,
@@ -73,15 +70,13 @@ void static_solution(Job& job) {
 
     // Stress recovery: multipliers, one displacement block, the batch of load
     // cases in what is left of the work array.
-    WorkLayout recover0(job.work, 1);
-    recover0.reals(4 * nl);
-    recover0.reals(neqblk * nl);
+    const std::int64_t head = 4 * nl + neqblk * nl;  // the words before the batch
     const std::int64_t per_case = static_cast<std::int64_t>(job.eq.neqn) + 12;
-    std::int64_t nlb = (job.mtot - recover0.next()) / per_case;
-    if (nlb < 1) memchk(job, recover0.next() + per_case - job.mtot);
+    std::int64_t nlb = (job.mtot - head - 1) / per_case;
+    if (nlb < 1) memchk(job, head + 1 + per_case - job.mtot);
     // A batch never holds more than all the load cases.
     nlb = std::min(nlb, nl);
-    WorkLayout recover(job.work, base_for(recover0.next() - 1 + nlb * job.eq.neqn));
+    WorkLayout recover(job.work, base_for(head + nlb * job.eq.neqn));
     const Section<double> elmult = recover.reals(4 * nl);
     const Section<double> dblk = recover.reals(neqblk * nl);
     lsec[1] = elmult.word();
