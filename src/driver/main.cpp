@@ -37,6 +37,7 @@ std::string viewer_stem(const std::string& report) {
 constexpr const char* kUsage =
     "usage: elsa [--vtk] [INPUT OUTPUT]\n"
     "  Without INPUT and OUTPUT the file names are asked for on the console.\n"
+    "  The input deck, card by card: docs/input.md in the source tree.\n"
     "  --vtk   also write the model and results for the ParaView viewer next to\n"
     "          the report: OUTPUT's name without its extension, followed by\n"
     "          _p<problem>_lc<load case>.vtu (or _mode<n>, _spectrum; _p<problem>.vtu\n"
