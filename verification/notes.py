@@ -1,0 +1,4 @@
+"""Hand-written text of the verification manual: sources, set-up and the explanations."""
+
+SOURCES = []
+NOTES = {}
