@@ -231,7 +231,7 @@ def cantilever_beam(n):
         v[lc - 1] = 1.0
         model.load((n,), lc, v)
     num = model.number(order=lambda k: (1, 0) if k == ("k",) else (0, k[0]))
-    rows = [row(f"cantilever: {name}", "type 2 beam", f"{n} elements", n,
+    rows = [row(f"cantilever: {name}", "type 2 beam", f"{n} element{'s' if n > 1 else ''}", n,
                 ("disp", [num[(n,)]], lc - 1, lc, 1.0), CANT_REF[name], fast=(n == 1),
                 quantity="tip displacement along the load")
             for name, lc in (("extension", 1), ("in-plane shear", 2), ("out-of-plane shear", 3))]
@@ -252,7 +252,7 @@ def cantilever():
             runs.append((f"cant_{shape}_hex8_{m}", cantilever_3d(8, shape, m)))
         for m in (1, 2, 4):
             runs.append((f"cant_{shape}_hex20_{m}", cantilever_3d(8, shape, m, quadratic=True)))
-    for n in (1, 6):
+    for n in (1, 3, 6):
         runs.append((f"cant_beam_{n}", cantilever_beam(n)))
     return runs
 
@@ -582,8 +582,261 @@ def le1():
 
 
 # ----------------------------------------------------------------------------------------------
+# MacNeal-Harder curved beam
 
-ALL = [cantilever, cooks, cylinders, plates, scordelis_lo, le1]
+CURVED_REF = 0.08734
+
+
+def curved_beam(etype, m, variant=""):
+    """90 degree arc, radii 4.12 and 4.32, clamped at theta = 0, unit in-plane shear (along the
+    radius) at the free end theta = 90 degrees; 6m x m elements, the bricks one layer thick."""
+    ri, ro = 4.12, 4.32
+    nu_, nv = 6 * m, m
+
+    def fp(u, v):
+        th = 0.5 * math.pi * u / nu_
+        r = ri + (ro - ri) * v / nv
+        return r * math.cos(th), r * math.sin(th)
+
+    if etype == 4:
+        bending_modes = variant != "q4"
+        label = "type 4 plane stress" + ("" if bending_modes else ", modes suppressed")
+        model = Model(f"MACNEAL-HARDER CURVED BEAM, {nu_} X {nv}, TYPE 4{' Q4' if variant else ''}")
+        quad_grid(model, nu_, nv, lambda i, j: (0.0,) + fp(i, j))
+        # (u, v) runs along the arc and outwards: clockwise in the plane, so turn the lists
+        quads = [([(i, j), (i, j + 1), (i + 1, j + 1), (i + 1, j)], 0.0, 1)
+                 for i in range(nu_) for j in range(nv)]
+        model.groups.append(groups.planar(4, quads, 1.0e7, 0.25, 2, 0.1, bending_modes))
+        base, dof = PLANE_YZ, 2        # the plane's y is the global Z
+        for j in range(nv + 1):
+            model.fix((0, j), [1, 1, 1, 0, 0, 0])
+        w = edge_weights(nv)
+        tip = [(nu_, j) for j in range(nv + 1)]
+        for j, key in enumerate(tip):
+            model.load(key, 1, [0, 0, w[j], 0, 0, 0])
+    else:
+        quadratic = variant == "hex20"
+        if etype == 5:
+            table, label = groups.BRICK8, "type 5 brick (incompatible modes)"
+        else:
+            table = groups.SOLID20 if quadratic else groups.SOLID20[:8]
+            label = "type 8, 20 nodes" if quadratic else "type 8, 8 nodes"
+        model = Model(f"MACNEAL-HARDER CURVED BEAM, {nu_} X {nv} X 1, {label.upper()}")
+
+        # natural r along the arc, s outwards, t through the thickness: r x s points to -z,
+        # so the thickness runs from 0.1 down to 0
+        hex_grid(model, nu_, nv, 1, lambda u, v, w: fp(u, v) + (0.1 * (1.0 - w),), table)
+        cells = [(i, j, 0) for i in range(nu_) for j in range(nv)]
+        if etype == 5:
+            model.groups.append(groups.brick8([(hex_keys(*c, table), 0, 0) for c in cells],
+                                              1.0e7, 0.25))
+        else:
+            model.groups.append(groups.solid([(hex_keys(*c, table), 0, 0) for c in cells], 1.0e7,
+                                             0.25, 21 if quadratic else 8, 3 if quadratic else 2))
+        base, dof = SOLID, 1
+        tip = []
+        for key in model.coords:
+            if key[0] == 0:
+                model.fix(key, [1, 1, 1, 0, 0, 0])
+            if key[0] == 2 * nu_:
+                tip.append(key)
+        wts = face_weights(nv, 1, quadratic)
+        for key in tip:
+            model.load(key, 1, [0, wts.get((key[1], key[2]), 0.0), 0, 0, 0, 0])
+    model.elmult = [[0, 0, 0, 0]]
+    num = model.number()
+    return model.deck(base), [row("curved beam", label, f"{nu_} x {nv}", nu_,
+                                  ("disp", sorted(num[k] for k in tip), dof, 1, 1.0), CURVED_REF,
+                                  fast=(m == 1), quantity="mean tip displacement along the load")]
+
+
+def curved_beams():
+    runs = []
+    for m in (1, 2, 4, 8):
+        runs.append((f"curved_q6_{m}", curved_beam(4, m)))
+        runs.append((f"curved_q4_{m}", curved_beam(4, m, "q4")))
+        runs.append((f"curved_brick_{m}", curved_beam(5, m)))
+    for m in (1, 2, 4):
+        runs.append((f"curved_hex20_{m}", curved_beam(8, m, "hex20")))
+    return runs
+
+
+# ----------------------------------------------------------------------------------------------
+# MacNeal-Harder twisted beam (type 6)
+
+TWIST_REF = {"width": 5.424e-3, "normal": 1.754e-3}
+SHELL_SPRING = 1.0e-3      # moment per radian about the shell normal (see the roof)
+
+
+def twisted_beam(m):
+    """Length 12 along x, width 1.1, thickness 0.32, twisted 90 degrees; 12m x 2m facets.
+    Case 1: unit tip load along the tip width (z), case 2: along the tip normal (-y)."""
+    nu_, nv = 12 * m, 2 * m
+    model = Model(f"MACNEAL-HARDER TWISTED BEAM, {nu_} X {nv}, TYPE 6")
+
+    def frame(i):
+        a = 0.5 * math.pi * i / nu_
+        return (0.0, math.cos(a), math.sin(a)), (0.0, -math.sin(a), math.cos(a))
+
+    for i in range(nu_ + 1):
+        wdir, ndir = frame(i)
+        for j in range(nv + 1):
+            s = -0.55 + 1.1 * j / nv
+            p = (12.0 * i / nu_, s * wdir[1], s * wdir[2])
+            model.point((i, j, 0), p)
+            model.point((i, j, 1), tuple(a + b for a, b in zip(p, ndir)))
+            model.fix((i, j, 1), [1] * 6)
+            if i == 0:
+                model.fix((i, j, 0), [1] * 6)
+    quads = [([(i, j, 0), (i + 1, j, 0), (i + 1, j + 1, 0), (i, j + 1, 0)], 0.0)
+             for i in range(nu_) for j in range(nv)]
+    model.groups.append(groups.shell(quads, 29.0e6, 0.22, 0.32, 0.0, [0, 0, 0, 0, 0]))
+    model.groups.append(groups.springs([((i, j, 0), (i, j, 1)) for i in range(1, nu_ + 1)
+                                        for j in range(nv + 1)], SHELL_SPRING))
+    model.nlcase = 2
+    model.elmult = [[0, 0, 0, 0]] * 2
+    w = edge_weights(nv)
+    for j in range(nv + 1):
+        model.load((nu_, j, 0), 1, [0, 0, w[j], 0, 0, 0])
+        model.load((nu_, j, 0), 2, [0, -w[j], 0, 0, 0, 0])
+    num = model.number()
+    tip = [num[(nu_, j, 0)] for j in range(nv + 1)]
+    return model.deck(FREE), [
+        row("twisted beam: width load", "type 6 plate/shell", f"{nu_} x {nv}", nu_,
+            ("disp", tip, 2, 1, 1.0), TWIST_REF["width"], fast=(m == 1),
+            quantity="mean tip displacement along the load"),
+        row("twisted beam: normal load", "type 6 plate/shell", f"{nu_} x {nv}", nu_,
+            ("disp", tip, 1, 2, -1.0), TWIST_REF["normal"], fast=(m == 1),
+            quantity="mean tip displacement along the load")]
+
+
+def twisted_beams():
+    return [(f"twisted_{m}", twisted_beam(m)) for m in (1, 2, 4)]
+
+
+# ----------------------------------------------------------------------------------------------
+# MacNeal-Harder pinched hemisphere (type 6)
+
+def hemisphere(n):
+    """Quarter hemisphere R = 10 with the 18 degree hole, n x n facets; outward unit load at
+    (10, 0, 0), inward unit load at (0, 10, 0); z held at one node of the hole."""
+    R = 10.0
+    model = Model(f"MACNEAL-HARDER PINCHED HEMISPHERE, QUARTER {n} X {n}, TYPE 6")
+
+    def f(i, j):
+        psi = math.radians(90.0 - 72.0 * j / n)       # j = 0 at the equator
+        beta = 0.5 * math.pi * i / n
+        return (R * math.sin(psi) * math.cos(beta), R * math.sin(psi) * math.sin(beta),
+                R * math.cos(psi))
+
+    quad_grid(model, n, n, f)
+    model.point(("centre",), (0.0, 0.0, 0.0))
+    model.fix(("centre",), [1] * 6)
+    quads = [(quad(i, j), 0.0) for i in range(n) for j in range(n)]
+    model.groups.append(groups.shell(quads, 6.825e7, 0.3, 0.04, 0.0, [0, 0, 0, 0, 0]))
+    model.groups.append(groups.springs([((i, j), ("centre",)) for i in range(n + 1)
+                                        for j in range(n + 1)], SHELL_SPRING))
+    for j in range(n + 1):
+        model.fix((0, j), [0, 1, 0, 1, 0, 1])      # plane y = 0
+        model.fix((n, j), [1, 0, 0, 0, 1, 1])      # plane x = 0
+    model.fix((0, n), [0, 0, 1, 0, 0, 0])
+    model.load((0, 0), 1, [1.0, 0, 0, 0, 0, 0])
+    model.load((n, 0), 1, [0, -1.0, 0, 0, 0, 0])
+    model.elmult = [[0, 0, 0, 0]]
+    num = model.number(order=lambda k: (-1, 0) if k == ("centre",) else k)
+    return model.deck(FREE), [row("pinched hemisphere", "type 6 plate/shell",
+                                  f"{n} x {n} quarter", n, ("disp", [num[(0, 0)]], 0, 1, 1.0),
+                                  0.0940, fast=(n == 4),
+                                  quantity="displacement under the load at (10, 0, 0)")]
+
+
+def hemispheres():
+    return [(f"hemisphere_{n}", hemisphere(n)) for n in (4, 8, 16, 32)]
+
+
+# ----------------------------------------------------------------------------------------------
+# NAFEMS LE10 thick plate
+
+LE10_REF = -5.38
+
+
+def quad_shares(p):
+    """Integrals of the four bilinear shape functions over a flat quadrilateral in x-y."""
+    g = 1.0 / math.sqrt(3.0)
+    out = [0.0] * 4
+    for r in (-g, g):
+        for s in (-g, g):
+            dr = [-(1 - s), (1 - s), (1 + s), -(1 + s)]
+            ds = [-(1 - r), -(1 + r), (1 + r), (1 - r)]
+            jx = [sum(d * q[c] for d, q in zip(dr, p)) / 4 for c in (0, 1)]
+            jy = [sum(d * q[c] for d, q in zip(ds, p)) / 4 for c in (0, 1)]
+            det = jx[0] * jy[1] - jx[1] * jy[0]
+            for k, (a, b) in enumerate(((-1, -1), (1, -1), (1, 1), (-1, 1))):
+                out[k] += (1 + a * r) * (1 + b * s) / 4 * abs(det)
+    return out
+
+
+def le10(n, etype, quadratic=False):
+    nz = max(2, n // 2)
+    if etype == 5:
+        table, label = groups.BRICK8, "type 5 brick (incompatible modes)"
+    else:
+        table = groups.SOLID20 if quadratic else groups.SOLID20[:8]
+        label = "type 8, 20 nodes" if quadratic else "type 8, 8 nodes"
+    model = Model(f"NAFEMS LE10 THICK PLATE, {n} X {n} X {nz}, {label.upper()}")
+    fp = le1_map(n, n)
+    hex_grid(model, n, n, nz, lambda u, v, w: fp(u, v) + (-0.3 + 0.6 * w / nz,), table)
+    cells = [(i, j, k) for i in range(n) for j in range(n) for k in range(nz)]
+    for key in list(model.coords):
+        if key[1] == 0:
+            model.fix(key, [0, 1, 0, 0, 0, 0])
+        if key[1] == 2 * n:
+            model.fix(key, [1, 0, 0, 0, 0, 0])
+        if key[0] == 2 * n:
+            model.fix(key, [1, 1, 0, 0, 0, 0])
+            if key[2] == nz:
+                model.fix(key, [0, 0, 1, 0, 0, 0])
+    top = nz - 1
+    if etype == 5:
+        # the pressure as consistent nodal forces of the bilinear top faces
+        hexes = [(hex_keys(*c, table), 5 if c == (0, 0, top) else 0, 0) for c in cells]
+        model.groups.append(groups.brick8(hexes, 210000.0, 0.3))
+        for i in range(n):
+            for j in range(n):
+                corners = [(2 * i, 2 * j, 2 * nz), (2 * i + 2, 2 * j, 2 * nz),
+                           (2 * i + 2, 2 * j + 2, 2 * nz), (2 * i, 2 * j + 2, 2 * nz)]
+                shares = quad_shares([model.coords[k] for k in corners])
+                for k, a in zip(corners, shares):
+                    model.load(k, 1, [0, 0, -a, 0, 0, 0])
+        ext = ("stress5", cells.index((0, 0, top)) + 1, 0, 1, 1)
+    else:
+        hexes = [(hex_keys(*c, table), 1 if c == (0, 0, top) else 0, 1 if c[2] == top else 0)
+                 for c in cells]
+        model.groups.append(groups.solid(hexes, 210000.0, 0.3, 21 if quadratic else 8,
+                                         3 if quadratic else 2, face_sets=[(5, 1.0)],
+                                         output_sets=[[3]]))
+        ext = ("stress8", cells.index((0, 0, top)) + 1, 1, 1, 1)
+    model.elmult = [[1, 0, 0, 0]]
+    model.number()
+    where = "at D" if etype == 8 else "at the top face centre next to D"
+    return model.deck(SOLID), [row("NAFEMS LE10", label, f"{n} x {n} x {nz}", n, ext, LE10_REF,
+                                   fast=(n == 2), quantity=f"sigma-yy {where}")]
+
+
+def le10s():
+    runs = []
+    for n in (2, 4, 8, 16):
+        runs.append((f"le10_brick_{n}", le10(n, 5)))
+        runs.append((f"le10_hex8_{n}", le10(n, 8)))
+    for n in (2, 4, 8):
+        runs.append((f"le10_hex20_{n}", le10(n, 8, True)))
+    return runs
+
+
+# ----------------------------------------------------------------------------------------------
+
+ALL = [cantilever, curved_beams, twisted_beams, cooks, cylinders, plates, scordelis_lo,
+       hemispheres, le1, le10s]
 
 
 def all_runs():

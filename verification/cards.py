@@ -6,12 +6,18 @@ nodal point cards, the element group sections handed to it as callables, the
 nodal load cards and the element load multiplier cards of one static problem.
 """
 
+import functools
 
+
+@functools.lru_cache(maxsize=None)
 def real(x, width=10):
     """A real number in `width` columns with its decimal point, as precise as fits."""
     x = float(x)
     if x == 0.0:
         return "0.".rjust(width)
+    exact = repr(x)
+    if len(exact) <= width and "e" not in exact:
+        return exact.rjust(width)
     best = None
     for p in range(width, -1, -1):
         for s in (f"{x:.{p}f}", f"{x:.{p}E}"):

@@ -36,15 +36,19 @@ def planar(etype, quads, E, nu, ianal, thick, bending_modes=True):
     return write
 
 
-def brick8(hexes, E, nu):
-    """Type 5 group. hexes: list of (keys[8] in card order, first and second stress point codes)."""
+def brick8(hexes, E, nu, face_sets=()):
+    """Type 5 group. hexes: list of (keys[8] in card order, first and second stress point codes,
+    load set of case A); face_sets: (face, uniform pressure) per distributed load set."""
 
     def write(num):
-        out = [ints([5, len(hexes), 1, 0])]
+        out = [ints([5, len(hexes), 1, len(face_sets)])]
         out.append(ints([1]) + real(E) + real(nu) + real(0) + real(0))
-        out += ["", "", "", "", "", ""]       # gravity, then pressure/thermal/gravity factors
-        for n, (keys, isp1, isp2) in enumerate(hexes, 1):
-            out.append(ints([n] + [num[k] for k in keys] + [2, 1, 1]) + ints([0, 0, 0, 0], 2)
+        for n, (face, p) in enumerate(face_sets, 1):
+            out.append(ints([n, 1]) + real(p) + real(0) + ints([face]))
+        out += ["", real(1.0), "", "", "", ""]   # gravity; pressure factor of case A; the rest 0
+        for n, (keys, isp1, isp2, *lset) in enumerate(hexes, 1):
+            out.append(ints([n] + [num[k] for k in keys] + [2, 1, 1])
+                       + ints([lset[0] if lset else 0, 0, 0, 0], 2)
                        + f"{isp1:1d}{isp2:1d}" + real(0))
         return out
     return write
