@@ -100,6 +100,11 @@ def cantilever_plan(shape):
         bot = [0.0] + [i + 0.1 * (-1) ** i for i in range(1, 6)] + [6.0]
         top = [0.0] + [i - 0.1 * (-1) ** i for i in range(1, 6)] + [6.0]
         return bot, top
+    if shape == "inner-parallelogram":
+        # the parallelogram mesh's inner lines between square ends (a check of its geometry)
+        bot = [0.0] + [i - 0.1 for i in range(1, 6)] + [6.0]
+        top = [0.0] + [i + 0.1 for i in range(1, 6)] + [6.0]
+        return bot, top
     bot = [i - 0.1 for i in range(7)]
     top = [i + 0.1 for i in range(7)]
     return bot, top
@@ -244,6 +249,8 @@ def cantilever():
         for m in (1, 2, 4, 8):
             runs.append((f"cant_{shape}_q6_{m}", cantilever_2d(4, shape, m)))
             runs.append((f"cant_{shape}_q4_{m}", cantilever_2d(4, shape, m, bending_modes=False)))
+    for m in (1, 2, 4, 8):
+        runs.append((f"cant_innerpar_q6_{m}", cantilever_2d(4, "inner-parallelogram", m)))
     for m in (1, 2, 4, 8):
         runs.append((f"cant_regular_membrane_{m}", cantilever_2d(3, "regular", m)))
     for shape in ("regular", "parallelogram"):

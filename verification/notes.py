@@ -97,9 +97,12 @@ NOTES = {
         comment="Parallelogram mesh: every element type converges to about 2.4 % below the "
                 "reference (type 4: -2.35, -2.53, -2.41 % on the three finer meshes; type 5 brick "
                 "-2.58 % at 48 x 8 x 2). The reference is the beam-theory value of a cantilever "
-                "with square ends; with the skewed root and tip of this mesh the converged "
-                "solution of the continuum is itself that much stiffer, so this offset is the "
-                "geometry, not the elements."),
+                "with square ends, and the parallelogram mesh skews the root and the tip too. "
+                "The rows \"inner-parallelogram\" are the evidence: the same inner lines between "
+                "square ends, the same type 4 element, converge to the reference (-0.43 % at "
+                "24 x 4, -0.19 % at 48 x 8, as the regular mesh). The offset is the skewed "
+                "ends, not the element; with its two end elements trapezoids that mesh is "
+                "32 % stiff at 6 x 1, like the trapezoidal one."),
     "cantilever: out-of-plane shear": dict(
         density="elements along the length",
         setup="Solids and beam only: unit tip force across the 0.1 width. Reference 0.4321.",
