@@ -53,7 +53,7 @@ Two formulation limits run through the tables:
    relieve the constraint: 0.24 % at 16 x 16 for nu = 0.4999, the same as for nu = 0.49.
 
 The error column is (value - reference) / reference: negative means the model is too stiff
-(or, for a stress, too small), positive too flexible (too large)."""
+(for a stress: too small in magnitude), positive too flexible (too large)."""
 
 NOTES = {
     "cantilever: extension": dict(
