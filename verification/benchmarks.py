@@ -294,11 +294,52 @@ def cook(n, bending_modes=True):
                                       fast=(n == 2), quantity="vertical displacement at (48, 52)")]
 
 
+COOK_E1 = (2 / 3, 1 / 3, 2 / 3)       # the panel's axes in the inclined plane of the membrane
+COOK_E2 = (1 / 3, 2 / 3, -2 / 3)
+COOK_N = (-2 / 3, 2 / 3, 1 / 3)
+
+
+def cook_inclined(n):
+    """Type 3 membrane: the same panel laid in an inclined plane; a spring along the plane's
+    normal at every node takes the direction in which a membrane has no stiffness."""
+    model = Model(f"COOK'S MEMBRANE, {n} X {n} TYPE 3 MEMBRANE IN AN INCLINED PLANE")
+
+    def at(a, b):
+        return tuple(a * e1 + b * e2 for e1, e2 in zip(COOK_E1, COOK_E2))
+
+    def f(i, j):
+        u, v = i / n, j / n
+        yb, yt = 44.0 * u, 44.0 + 16.0 * u
+        return at(48.0 * u, yb + v * (yt - yb))
+
+    quad_grid(model, n, n, f)
+    quads = [(quad(i, j), 0.0, 1) for i in range(n) for j in range(n)]
+    model.groups.append(groups.planar(3, quads, 1.0, 1.0 / 3.0, 2, 1.0))
+    for i in range(n + 1):
+        for j in range(n + 1):
+            p = model.coords[(i, j)]
+            model.point(("n", i, j), tuple(a + b for a, b in zip(p, COOK_N)))
+            model.fix(("n", i, j), [1] * 6)
+    model.groups.append(groups.springs([((i, j), ("n", i, j)) for i in range(1, n + 1)
+                                        for j in range(n + 1)], 1.0, translation=True))
+    w = edge_weights(n)
+    for j in range(n + 1):
+        model.fix((0, j), [1, 1, 1, 0, 0, 0])
+        model.load((n, j), 1, [w[j] * c for c in COOK_E2] + [0, 0, 0])
+    model.elmult = [[0, 0, 0, 0]]
+    num = model.number(order=lambda k: (k[1], k[2], 1) if k[0] == "n" else (k[0], k[1], 0))
+    return model.deck(SOLID), [row("Cook's membrane", "type 3 membrane, inclined plane",
+                                   f"{n} x {n}", n, ("along", [num[(n, n // 2)]], COOK_E2, 1),
+                                   COOK_REF, fast=(n == 2),
+                                   quantity="vertical displacement at (48, 52)")]
+
+
 def cooks():
     runs = []
     for n in (2, 4, 8, 16, 32):
         runs.append((f"cook_q6_{n}", cook(n)))
         runs.append((f"cook_q4_{n}", cook(n, bending_modes=False)))
+        runs.append((f"cook_membrane_{n}", cook_inclined(n)))
     return runs
 
 
@@ -374,6 +415,35 @@ def cylinder_solid(n, nu, quadratic):
                                    quantity="radial displacement of the bore")]
 
 
+def cylinder_brick(n, nu):
+    """Type 5 quarter annulus n x n, one layer, axial displacement held; the bore pressure as
+    nodal forces of the flat bore cells."""
+    table = groups.BRICK8
+    model = Model(f"THICK CYLINDER, NU {nu}, TYPE 5 BRICK, {n} X {n} QUARTER")
+
+    def f(u, v, w):
+        r = CYL_A + (CYL_B - CYL_A) * u / n
+        th = 0.5 * math.pi * v / n
+        return r * math.cos(th), r * math.sin(th), w * (CYL_B - CYL_A) / n
+
+    hex_grid(model, n, n, 1, f, table)
+    cells = [(i, j, 0) for i in range(n) for j in range(n)]
+    model.groups.append(groups.brick8([(hex_keys(*c, table), 0, 0) for c in cells], CYL_E, nu))
+    for key in list(model.coords):
+        model.fix(key, [0, 0, 1, 0, 0, 0])
+        if key[1] == 0:
+            model.fix(key, [0, 1, 0, 0, 0, 0])
+        if key[1] == 2 * n:
+            model.fix(key, [1, 0, 0, 0, 0, 0])
+    radial_push(model, 0, n, 1.0)
+    model.elmult = [[0, 0, 0, 0]]
+    num = model.number()
+    return model.deck(SOLID), [row(f"thick cylinder, nu = {nu}", "type 5 brick (incompatible modes)",
+                                   f"{n} x {n}", n, ("disp", [num[(0, 0, 0)]], 0, 1, 1.0),
+                                   CYL_REF[nu], fast=(n == 2),
+                                   quantity="radial displacement of the bore")]
+
+
 def cylinders():
     runs = []
     for nu in (0.49, 0.4999):
@@ -383,6 +453,7 @@ def cylinders():
             runs.append((f"cyl{tag}_pe_q4_{n}", cylinder_plane(n, nu, "plane strain", False)))
             runs.append((f"cyl{tag}_axi_q6_{n}", cylinder_plane(n, nu, "axisymmetric")))
             runs.append((f"cyl{tag}_hex8_{n}", cylinder_solid(n, nu, False)))
+            runs.append((f"cyl{tag}_brick_{n}", cylinder_brick(n, nu)))
         for n in (1, 2, 4, 8):
             runs.append((f"cyl{tag}_hex20_{n}", cylinder_solid(n, nu, True)))
     return runs
@@ -563,17 +634,22 @@ def le1_solid(n, etype, quadratic=False):
 
 def outer_pull_brick(model, n, table, f):
     """Consistent nodal forces of the outward pull 10 on the outer face (u = n) of the bricks."""
+    radial_push(model, 2 * n, n, 10.0)
+
+
+def radial_push(model, i, n, p):
+    """Nodal forces p A / 4 away from the z axis on the flat cells of the face u = i / 2, one
+    layer high (exact shares for the rectangular cells of these extruded meshes)."""
     for j in range(n):
-        # the face cell between v = j and j + 1, w = 0 and 1: bilinear, normal from the corners
-        corners = [(2 * n, 2 * j, 0), (2 * n, 2 * j + 2, 0), (2 * n, 2 * j + 2, 2), (2 * n, 2 * j, 2)]
-        p = [model.coords[k] for k in corners]
-        a = [p[1][c] - p[0][c] for c in range(3)]
-        b = [p[3][c] - p[0][c] for c in range(3)]
+        corners = [(i, 2 * j, 0), (i, 2 * j + 2, 0), (i, 2 * j + 2, 2), (i, 2 * j, 2)]
+        p0 = [model.coords[k] for k in corners]
+        a = [p0[1][c] - p0[0][c] for c in range(3)]
+        b = [p0[3][c] - p0[0][c] for c in range(3)]
         nrm = [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]]
-        if nrm[0] * p[0][0] + nrm[1] * p[0][1] < 0:
+        if nrm[0] * p0[0][0] + nrm[1] * p0[0][1] < 0:
             nrm = [-c for c in nrm]
         for k in corners:
-            model.load(k, 1, [10.0 * c / 4.0 for c in nrm] + [0, 0, 0])
+            model.load(k, 1, [p * c / 4.0 for c in nrm] + [0, 0, 0])
 
 
 def le1():

@@ -120,12 +120,13 @@ def beam(members, E, nu, section):
     return write
 
 
-def springs(pairs, rate):
-    """Type 7 group of rotational springs: node N held about the line from N to node NI."""
+def springs(pairs, rate, translation=False):
+    """Type 7 group: node N held about (or, with translation, along) the line from N to node NI."""
 
     def write(num):
         out = [ints([7, len(pairs)]), ""]
+        kd, kr = (1, 0) if translation else (0, 1)
         for n, ni in pairs:
-            out.append(ints([num[n], num[ni], 0, 0, 0, 0, 1, 0]) + real(0) + real(0) + real(rate))
+            out.append(ints([num[n], num[ni], 0, 0, 0, kd, kr, 0]) + real(0) + real(0) + real(rate))
         return out
     return write

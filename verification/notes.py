@@ -50,7 +50,8 @@ Two formulation limits run through the tables:
    enforces near-zero volume change; the bilinear quadrilateral and the eight-node type 8 solid
    then barely move (thick cylinder: 78 % stiff on the 16 x 16 mesh), and the 20-node solid with
    3 x 3 x 3 points needs an 8 x 8 mesh to come within 8 %. The incompatible modes of type 4
-   relieve the constraint: 0.24 % at 16 x 16 for nu = 0.4999, the same as for nu = 0.49.
+   and type 5 relieve the constraint: both are 0.24 % stiff at 16 x 16 for nu = 0.4999, the same
+   as for nu = 0.49.
 
 The error column is (value - reference) / reference: negative means the model is too stiff
 (for a stress: too small in magnitude), positive too flexible (too large)."""
@@ -158,6 +159,13 @@ NOTES = {
                                    "4 x 4).",
             "type 4 plane stress, modes suppressed": "shear locking: 51 % stiff at 2 x 2, within "
                                                      "2 % only at 32 x 32.",
+            "type 3 membrane, inclined plane": "the panel laid in the plane through the origin "
+                                               "spanned by (2, 1, 2)/3 and (1, 2, -2)/3, loaded "
+                                               "and measured along the second axis, with a soft "
+                                               "spring along the plane's normal at every node: "
+                                               "the same values as type 4 to the last printed "
+                                               "digit, which checks the membrane's transformation "
+                                               "to global axes.",
         }),
     "thick cylinder, nu = 0.49": dict(
         density="elements through the wall",
@@ -188,6 +196,9 @@ NOTES = {
                                                      "bilinear element for nearly "
                                                      "incompressible material.",
             "type 8, 8 nodes": "volumetric locking, identical to the bilinear quadrilateral.",
+            "type 5 brick (incompatible modes)": "no locking: the same values as type 4 plane "
+                                                 "strain with its modes, at either Poisson's "
+                                                 "ratio (the bore load as nodal forces).",
             "type 8, 20 nodes": "locks on coarse meshes with its full 3 x 3 x 3 integration (92 % "
                                 "stiff at 2 x 2, 8 % at 8 x 8), where at nu = 0.49 it was within "
                                 "0.1 % at 8 x 8.",
