@@ -238,7 +238,7 @@ def cantilever_beam(n):
     num = model.number(order=lambda k: (1, 0) if k == ("k",) else (0, k[0]))
     rows = [row(f"cantilever: {name}", "type 2 beam", f"{n} element{'s' if n > 1 else ''}", n,
                 ("disp", [num[(n,)]], lc - 1, lc, 1.0), CANT_REF[name], fast=(n == 1),
-                quantity="tip displacement along the load")
+                quantity="mean tip displacement along the load")
             for name, lc in (("extension", 1), ("in-plane shear", 2), ("out-of-plane shear", 3))]
     return model.deck(FREE), rows
 

@@ -129,8 +129,8 @@ NOTES = {
         comment="The three formulations that do not lock (type 4 with its modes, type 5 and "
                 "the 20-node type 8) all settle at 0.0883 to 0.0885, 1.1 to 1.3 % above the "
                 "published target 0.08734 and equal to the thin curved-beam value 0.0885 "
-                "(P R^3 pi / 4 E I with the mean radius 4.22). The published target is the one "
-                "value here that the refined meshes pass: read the converged +1.2 % as the "
+                "(P R^3 pi / 4 E I with the mean radius 4.22). The refined meshes pass the "
+                "published target and settle above it: read the converged +1.2 % as the "
                 "difference between that target and the plane-stress continuum, not as an "
                 "error of the elements. What counts for a user is the 6 x 1 mesh: 6 % stiff "
                 "with type 4 and type 5, 13 % with the 20-node solid."),
@@ -177,8 +177,7 @@ NOTES = {
               "Lame's solution.",
         elements={
             "type 4 plane strain": "converges from the stiff side (12 % at 2 x 2, 0.24 % at "
-                                   "16 x 16); the coarse quarters also lose stiffness to the "
-                                   "polygon that replaces the circular bore.",
+                                   "16 x 16).",
             "type 4 axisymmetric": "converges from the flexible side: 5 % at 2, 0.1 % at 16 "
                                    "elements through the wall.",
             "type 4 plane strain, modes suppressed": "3.6 % stiff at 16 x 16 at nu = 0.49; see "
@@ -228,10 +227,9 @@ NOTES = {
               "16 x 16 results are the same to five digits without it (0.26275 and 0.29653), "
               "but the 8 x 8 model stops with a zero pivot without it.",
         elements={"type 6 plate/shell": "13 % stiff at 4 x 4, 5 % at 8 x 8, 1.9 % at 16 x 16 and "
-                                        "1 % at 32 x 32: the flat constant-strain membrane "
-                                        "triangles represent the membrane-bending coupling of a "
-                                        "curved shell only through their number; this shell "
-                                        "needs about 16 x 16 on a quarter for 2 %."}),
+                                        "1 % at 32 x 32. Flat facets with constant-strain "
+                                        "membranes converge slowly on this membrane-dominated "
+                                        "shell: it needs about 16 x 16 on a quarter for 2 %."}),
     "pinched hemisphere": dict(
         density="elements per side of the quarter",
         setup=f"{MH}. Hemisphere R = 10 with an 18 degree hole at the top, thickness 0.04, "
@@ -240,9 +238,8 @@ NOTES = {
               "(10, 0, 0), unit inward load at (0, 10, 0). Soft rotational springs (1.0E-3 per "
               "radian) about the normal, as for the roof.",
         elements={"type 6 plate/shell": "1.8 % stiff at 4 x 4 and only slowly better (1.5 % at "
-                                        "16 x 16, 0.9 % at 32 x 32). The load is carried "
-                                        "almost wholly by bending, which the facets represent "
-                                        "well from the start; what is left converges slowly."}),
+                                        "16 x 16, 0.9 % at 32 x 32): within 2 % on every mesh "
+                                        "run, but 1 % needs 32 x 32 on a quarter."}),
     "NAFEMS LE1": dict(
         density="elements per side",
         setup="NAFEMS TNSB (1990). Quarter of the region between the ellipses (2, 1) and "
