@@ -594,6 +594,21 @@ TEST(ShellStatic, BadElementDataStops) {
         EXPECT_NE(r.report.find(" *** ERROR.  SHELL MATERIAL CARD: MATERIAL NUMBER 2 IS OUTSIDE 1 TO 1"),
                   std::string::npos);
     }
+    // A material matrix that is not positive definite: all zero, or from a
+    // Poisson's ratio of 1.5 (C(XX) = C(YY) = E / (1 - nu^2) < 0, G > 0).
+    for (const Material m : {Material{0.0, 0.0}, Material{1000.0, 1.5}}) {
+        SCOPED_TRACE(m.e);
+        Deck d = rect_mesh(1, 1, 1.0, 1.0, [](int, int) { return kFree; });
+        d.mat = m;
+        TempDir dir;
+        const auto r = run_elsa(dir, d.text());
+        EXPECT_EQ(r.status, 2);
+        const std::string line = "*** ERROR.  SHELL MATERIAL 1 IS NOT STABLE: ITS ELASTIC CONSTANTS DO NOT GIVE A "
+                                 "POSITIVE DEFINITE MATERIAL MATRIX (CHECK C(XX), C(YY), G(XY) AND THE COUPLING TERMS)";
+        EXPECT_NE(r.report.find("\n " + line + "\n"), std::string::npos) << r.report.substr(r.report.size() - 600);
+        EXPECT_NE(r.console.find(line), std::string::npos) << r.console;
+        EXPECT_EQ(r.report.find("D I S P L A C E M E N T"), std::string::npos);
+    }
     // A card number below the next element: the card's message, then an orderly stop.
     Deck d = rect_mesh(2, 1, 2.0, 1.0, [](int, int) { return kFree; });
     d.element_cards = card("%5d%5d%5d%5d%5d%5d%5d%5d%10.3f", 1, 1, 2, 5, 4, 0, 0, 0, 0.1) +
