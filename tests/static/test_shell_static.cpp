@@ -529,6 +529,7 @@ TEST(ShellStatic, RoofWithoutItsEdgeSpringsIsSingularOnEveryMesh) {
         const std::size_t at = r.console.find("*** ERROR.  ");
         ASSERT_NE(at, std::string::npos) << r.console;
         const std::string msg = r.console.substr(at, r.console.find('\n', at) - at);
+        std::printf("  roof n = %2d without edge springs: %s\n", n, msg.c_str());
         EXPECT_NE(msg.find("(NODE "), std::string::npos) << msg;
         EXPECT_NE(msg.find("-ROTATION)"), std::string::npos) << msg;
         EXPECT_NE(msg.find("THE STRUCTURE HAS NO STIFFNESS THERE"), std::string::npos) << msg;
