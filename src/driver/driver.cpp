@@ -333,6 +333,10 @@ bool run_problem(Job& job) {
         assemb(job, amat.data(), rload.data(), elmult.data(), xmass.data(), job.eq.neltot, job.eq.nblks,
                static_cast<int>(ma), job.ctl.nlcase, job.eq.mhband, job.eq.rigtol, job.eq.nzmass);
         job.eigen.blocks_saved = ind >= 2 && ind <= 4 && !job.data_check();
+        if (job.data_check())
+            job.eigen.blocks_gone = "THE PRECEDING PROBLEM WAS A DATA CHECK (MODEX = 1), WHICH ASSEMBLES NONE";
+        else if (!job.eigen.blocks_saved)
+            job.eigen.blocks_gone = "THE PRECEDING PROBLEM, A STATIC OR STEP-BY-STEP ANALYSIS, KEEPS NONE";
         job.eigen.model_nnode = job.ctl.nnode;
         stamp(5);
     } else {
@@ -354,8 +358,9 @@ bool run_problem(Job& job) {
     } else if (job.ctl.ndyn == -1) {
         // The modal extraction again, on the blocks the preceding problem left.
         if (!job.eigen.blocks_saved)
-            deck_error(job, "RESTART WITH NDYN = -1 NEEDS THE STIFFNESS AND MASS BLOCKS OF A PRECEDING MODAL, FORCED "
-                            "RESPONSE OR SPECTRUM PROBLEM OF THE SAME RUN; THERE ARE NONE");
+            deck_error(job, std::string("RESTART WITH NDYN = -1 NEEDS THE STIFFNESS AND MASS BLOCKS THAT A PRECEDING "
+                                        "MODAL, FORCED RESPONSE OR SPECTRUM PROBLEM OF THE SAME RUN ASSEMBLED; ") +
+                                job.eigen.blocks_gone);
         job.ctl.nnode = job.eigen.model_nnode;
         eigen::eigdrv(job);
         stamp(7);

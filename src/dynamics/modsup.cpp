@@ -16,6 +16,9 @@ namespace elsa {
 namespace {
 
 constexpr double kTheta = 1.4;
+// Fraction of a time step by which an arrival time may fall short of a step
+// boundary and still start its load on that step (rounding of TARR / DELT).
+constexpr double kArrivalTolerance = 1.0e-6;
 
 std::string num(int v) { return std::to_string(v); }
 
@@ -154,6 +157,7 @@ void modsup(Job& job) {
         if (!job.eigen.modes_saved) deck_error(job, "FORCED RESPONSE: NO MODES ARE ON THE SCRATCH UNITS");
         saved = save_modes(job);
         job.eigen.blocks_saved = false;  // unit 4 carries the ground loads, modal loads and displacements
+        job.eigen.blocks_gone = "THE PRECEDING FORCED RESPONSE WROTE ITS MODAL LOADS OVER THEM";
     }
 
     // Stage 1: dynamic nodal loads (IDEQ, DYNF, IARR).
@@ -406,7 +410,10 @@ void modsup(Job& job) {
         for (std::size_t j = 0; j < nfr; ++j) {
             std::fill(rmod.begin(), rmod.end(), 0.0);
             for (std::size_t a = 0; a < na; ++a) {
-                const double start = dyn.tarr[a] / delt + 1.0;
+                // The load starts at the step whose time is the arrival time
+                // truncated to the step; an arrival on a step boundary, which
+                // the quotient may miss by a rounding error, starts on it.
+                const double start = std::floor(dyn.tarr[a] / delt + 1.0 + kArrivalTolerance);
                 if (start > static_cast<double>(nsteps)) continue;
                 const std::size_t ks = static_cast<std::size_t>(start);
                 for (std::size_t m = ks; m <= ns; ++m)

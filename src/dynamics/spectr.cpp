@@ -158,8 +158,8 @@ void spectr(Job& job) {
         io::write(job.report, "(' CQC MODAL COMBINATION REQUESTED BASED ON DAMPING RATIO =',F10.3,/,/,/)", sdamp);
     else
         io::write(job.report, "(' R.M.S. MODAL COMBINATION REQUESTED',/,/,/)");
-    read_spectrum(job);
     if (!exec) {
+        read_spectrum(job);
         const double t1 = timer();
         io::write(job.report,
                   "(/,' M O D A L   C O M B O   T I M E   L O G',/,5X,'COMPUTE MAXIMUM NODAL DISPLACEMENTS =',F8.3,/,"
@@ -185,6 +185,9 @@ void spectr(Job& job) {
               "(' MODAL PARTICIPATION FACTORS',/,/,' MODE',3X,'X-DIRECTION',3X,'Y-DIRECTION',3X,'Z-DIRECTION',/,1X)");
     for (std::size_t f = 0; f < nf; ++f)
         io::write(job.report, "(' ',I4,3E14.4,/,1X)", static_cast<int>(f) + 1, gamma[f], gamma[f + nf], gamma[f + 2 * nf]);
+    // The spectrum table follows the participation factors: it is read and
+    // printed where the first modal amplitude needs it.
+    read_spectrum(job);
     for (std::size_t f = 0; f < nf; ++f) {
         const double t = 6.2831853 / omega[f];
         double g = 0.0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "eigen/eigen_header.h"
 #include "eigen/solvers.h"
@@ -26,7 +27,8 @@ void too_few_masses(Job& job, int required) {
     stop_run(job);
 }
 
-void eigset(Job& job, Eigen& e) {
+// Sets up and runs the solver; returns true when subspace iteration solved.
+bool eigset(Job& job, Eigen& e) {
     const Eigen fresh;
     e.iustf = fresh.iustf;
     e.iufac = fresh.iufac;
@@ -39,12 +41,20 @@ void eigset(Job& job, Eigen& e) {
               "=',I5,/,/,' HALF BANDWIDTH OF STIFFNESS MATRIX =',I5,/,/,' NUMBER OF EQUATION BLOCKS          =',I5,/,/,"
               "' NUMBER OF EQUATIONS PER BLOCK      =',I5,/,/,' NUMBER OF EIGENVALUES REQUIRED     =',I5,/,/)",
               job.eq.neqn, job.eq.mhband, job.eq.nblks, job.eq.neqblk, job.ctl.nfreq);
+    int nitv = job.ctl.nfreq > 8 ? job.ctl.nfreq + 8 : 2 * job.ctl.nfreq;
     if (job.eq.mstor <= 0) {
         if (job.eq.nzmass < job.ctl.nfreq) too_few_masses(job, job.ctl.nfreq);
-        secntd(job, e, job.eq.neqn, job.eq.mhband);
-        return;
+        if (secntd(job, e, job.eq.neqn, job.eq.mhband)) return false;
+        // Nothing delivered: the same band, in one block, by subspace
+        // iteration, which separates a cluster of nearly equal roots. The
+        // model may have fewer masses than the usual number of vectors.
+        static constexpr std::string_view kNote =
+            "THE DETERMINANT SEARCH COMPUTED NO EIGENVALUES (NEARLY EQUAL ROOTS CAN DEFEAT IT); "
+            "SUBSPACE ITERATION SOLUTION IS CARRIED OUT INSTEAD";
+        io::write(job.report, "(/,' *** NOTE.  ',A,/,1X)", kNote);
+        io::write(job.console, "(1X,'*** NOTE.  ',A)", kNote);
+        if (job.ctl.nad == 0) nitv = std::max(job.ctl.nfreq, std::min(nitv, job.eq.nzmass));
     }
-    int nitv = job.ctl.nfreq > 8 ? job.ctl.nfreq + 8 : 2 * job.ctl.nfreq;
     if (job.ctl.nad != 0) nitv = job.ctl.nad;
     if (nitv < job.ctl.nfreq)
         deck_error(job, "NUMBER OF SUBSPACE ITERATION VECTORS NAD =" + std::to_string(job.ctl.nad) +
@@ -53,6 +63,7 @@ void eigset(Job& job, Eigen& e) {
     const Blocks s{job.eq.neqn, job.eq.mhband, job.eq.neqblk, job.eq.nblks};
     if (e.nvtap > 0) tapvec(job, e, s, nitv);
     sspceb(job, e, s, nitv);
+    return true;
 }
 
 }  // namespace
@@ -161,7 +172,7 @@ void eigdrv(Job& job) {
 
     e.eigcut = (kTwoPi * e.fcut) * (kTwoPi * e.fcut);
     job.eigen.modes_saved = false;
-    eigset(job, e);
+    const bool subspace = eigset(job, e);
     const double t1 = timer();
 
     const int nf = job.ctl.nfreq;
@@ -190,7 +201,7 @@ void eigdrv(Job& job) {
         w[3 * i - 1] = kTwoPi / om;
     }
     for (int i = 1; i <= nf; ++i) job.vtk.set_mode(i, w[3 * i - 2], w[3 * i - 1]);
-    if (job.eq.mstor <= 0) {
+    if (!subspace) {
         io::write(job.report,
                   "(' ','PRINT OF FREQUENCIES',/,/,' MODE       CIRCULAR   ',/,' NUMBER     FREQUENCY    FREQUENCY    "
                   "PERIOD     ',/,'           (RAD/SEC)  (CYCLES/SEC)    (SEC)      ')");

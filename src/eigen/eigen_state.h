@@ -22,6 +22,8 @@ struct EigenState {
     // them. model_nnode is the number of nodes of that model.
     bool blocks_saved = false;
     int model_nnode = 0;
+    // Why the blocks are not there, for the message of a refused restart.
+    const char* blocks_gone = "NO PROBLEM OF THIS RUN CAME BEFORE IT";
 };
 
 }  // namespace elsa

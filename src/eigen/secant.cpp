@@ -34,6 +34,10 @@ constexpr std::string_view kNoEigenvalues =
     "(' ***ERROR   SOLUTION STOP IN *SECNTD*',/,12X,'NO EIGENVALUES COMPUTED',/,1X)";
 constexpr std::string_view kRow = "(' ',4X,I4,4X,I4,8X,3E22.14,F7.2,I6)";
 
+// Thrown when the search ends without a single eigenpair to deliver; the
+// driver then solves by subspace iteration.
+struct NothingDelivered {};
+
 // A point of the secant history: shift, scaled determinant, deflated
 // determinant and the number of 1.0E50 rescalings of the latter.
 struct Point {
@@ -515,7 +519,7 @@ void Search::run() {
 
 void Search::finish() {
     const int nf = nr_ - 1;
-    if (nf < 1) stop(kNoEigenvalues);
+    if (nf < 1) throw NothingDelivered{};
     if (e_.kprt != 0) {
         io::write(job_.report, "(' NO OF ITERATIONS FOR EACH EIGENVALUE ARE ',/)");
         io::write(job_.report, "(' ',6I20)", std::span<const int>(nite_.data() + 1, static_cast<std::size_t>(nf)));
@@ -549,7 +553,7 @@ void Search::deliver(int nf) {
     io::write(job_.report, "(/,/,/,' WE SOLVED FOR THE FOLLOWING EIGENVALUES')");
     const int nfreq = std::min(nsch_, nf);
     // A search that ends below its first root has nothing to deliver.
-    if (nfreq < 1) stop(kNoEigenvalues);
+    if (nfreq < 1) throw NothingDelivered{};
     job_.ctl.nfreq = nfreq;
     io::write(job_.report, "(' ',6E20.12)", cwords(ev_.data() + 1, nfreq));
     if (neqn_ == 1) col(a_, 0)[0] = phi_[0];
@@ -599,9 +603,14 @@ void Search::deliver(int nf) {
 
 }  // namespace
 
-void secntd(Job& job, Eigen& e, int neqn, int mhband) {
+bool secntd(Job& job, Eigen& e, int neqn, int mhband) {
     Search search(job, e, neqn, mhband, job.ctl.nfreq + 3);
-    search.run();
+    try {
+        search.run();
+    } catch (const NothingDelivered&) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace elsa::eigen

@@ -30,7 +30,9 @@ void sturm_check(Job& job, Eigen& e, const Blocks& s, int nitv, const double* ev
 
 // Determinant search on the band held in core (one block). Leaves OMEGA and
 // the mode shapes on unit 7 and TPER in e; job.ctl.nfreq returns the number of
-// eigenpairs delivered.
-void secntd(Job& job, Eigen& e, int neqn, int mhband);
+// eigenpairs delivered. Returns false, with the stiffness and mass units as
+// the assembly left them, when the search ends without a single eigenpair
+// (a cluster of nearly equal roots can defeat it).
+bool secntd(Job& job, Eigen& e, int neqn, int mhband);
 
 }  // namespace elsa::eigen

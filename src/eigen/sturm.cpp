@@ -90,6 +90,8 @@ void sturm_check(Job& job, Eigen& e, const Blocks& s, int nitv, const double* ev
     }
     std::swap(e.iustf, e.iufac);
     job.eigen.blocks_saved = false;  // the factors of K − μ·M go over the stiffness on unit 4
+    job.eigen.blocks_gone = "THE STURM SEQUENCE CHECK OF THE PRECEDING SUBSPACE ITERATION FACTORED K - SHIFT * M "
+                            "OVER THEM (KSTURM = 1 ON THE EIGENVALUE CARD PASSES THE CHECK AND KEEPS THEM)";
 
     io::write(job.report, "(' ','CHECK APPLIED AT SHIFT',E22.14)", cl.shift);
     const Factorization f = decomp(job, e, s, a, sb.data(), st.data());

@@ -213,7 +213,13 @@ void Group::form(const Element& el) {
                   el.n);
     if (el.is_bend) {
         const piping::Kappa k = piping::flexibility_factor(p.wall, p.radius, p.od, p.e, p.pressure);
-        if (k.stop_code != 0) stop_code(job, k.stop_code);
+        if (k.stop_code != 0) {
+            // The code goes to the report as well as to the console.
+            io::write(job.report, "(/,' *** STOP.  RETURN CODE',I4,': THE DATA OF PIPE BEND',I5,"
+                                  "' LEAVE NO DEFINED FLEXIBILITY FACTOR')",
+                      k.stop_code, el.n);
+            stop_code(job, k.stop_code);
+        }
         p.kappa = k.kappa;
     }
     if (job.kgroup[10] > 0) {

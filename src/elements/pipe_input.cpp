@@ -73,7 +73,13 @@ void read_sections(Job& job, Tables& t) {
                       "' OUTSIDE RADIUS.',/,1X)",
                       s);
         const Section sp = tube_section(od, wall);
-        if (sp.stop_code != 0) stop_code(job, sp.stop_code);
+        if (sp.stop_code != 0) {
+            // The code goes to the report as well as to the console.
+            io::write(job.report, "(/,' *** STOP.  RETURN CODE',I4,': THE DATA OF PIPE SECTION',I5,"
+                                  "' LEAVE NO DEFINED PROPERTY')",
+                      sp.stop_code, s);
+            stop_code(job, sp.stop_code);
+        }
         const auto q = static_cast<std::size_t>(s - 1);
         t.od[q] = od;
         t.wall[q] = wall;

@@ -53,6 +53,23 @@ struct Multipliers {
     double operator()(int r, int c) const { return v[static_cast<std::size_t>(r + 5 * c)]; }
 };
 
+// The in-plane material matrix C(XX) C(XY) C(XG) / C(YY) C(YG) / G(XY)
+// (words 6 to 11 of a material row) must be positive definite, or some
+// strain would store no energy: elimination without pivoting, every pivot
+// keeping a part of its diagonal that round-off cannot explain.
+bool stable_material(const std::array<double, kMatWords>& v) {
+    double a[3][3] = {{v[6], v[7], v[8]}, {v[7], v[9], v[10]}, {v[8], v[10], v[11]}};
+    const double diag[3] = {v[6], v[9], v[11]};
+    for (int p = 0; p < 3; ++p) {
+        if (!(diag[p] > 0.0) || !(a[p][p] > 1.0e-12 * diag[p])) return false;
+        for (int i = p + 1; i < 3; ++i) {
+            const double f = a[i][p] / a[p][p];
+            for (int j = p; j < 3; ++j) a[i][j] -= f * a[p][j];
+        }
+    }
+    return true;
+}
+
 void check_plate(Job& job, const Plate& e, int nnode, int nummat) {
     static const char* const kField[5] = {"NODE I = {}", "NODE J = {}", "NODE K = {}", "NODE L = {}", "NODE O = {}"};
     const std::string who = plate_name(e);
@@ -171,6 +188,10 @@ void formation(Job& job) {
         io::read(job.deck, "(I10,6F10.0,/,6F10.0)", m, std::span<double>(v));
         io::write(job.report, "(I9,1P,10E12.3)", m, std::span<const double>(v.data() + 2, 10));
         check_range(job, "SHELL MATERIAL CARD", "MATERIAL NUMBER {}", m, 1, nummat);
+        if (!stable_material(v))
+            deck_error(job, "SHELL MATERIAL " + num(m) +
+                                " IS NOT STABLE: ITS ELASTIC CONSTANTS DO NOT GIVE A POSITIVE DEFINITE MATERIAL MATRIX "
+                                "(CHECK C(XX), C(YY), G(XY) AND THE COUPLING TERMS)");
         std::copy(v.begin(), v.end(), mattab + static_cast<std::ptrdiff_t>(kMatWords) * (m - 1));
     }
     if (job.data_check()) job.unit(io::kUnitModel).write({table.span()});

@@ -109,6 +109,12 @@ void check_brick(Job& job, const Brick& b, const Tables& t, bool reuse_possible)
         check_range(job, who, "STRESS POINT CODE {}", b.isp[static_cast<std::size_t>(p)], 0, 6,
                     " (0 THE CENTROID, 1 TO 6 A FACE CENTRE)");
     check_range(job, who, "INTEGRATION ORDER {}", b.order, 0, 4, " (0 REUSES THE MATRICES FORMED LAST)");
+    // At a single point the nine incompatible modes have no stiffness of
+    // their own and cannot be condensed out, and the compatible part alone
+    // has hourglass modes: the element needs at least 2 x 2 x 2 points.
+    if (b.order == 1)
+        deck_error(job, who + ": INTEGRATION ORDER 1 LEAVES THE ELEMENT WITHOUT STIFFNESS IN ITS INCOMPATIBLE "
+                              "AND HOURGLASS MODES; USE 2 TO 4 (0 REUSES THE MATRICES FORMED LAST)");
     if (!reuse_possible)
         deck_error(job, who + ": INTEGRATION ORDER 0 REUSES THE MATRICES OF AN EARLIER ELEMENT, "
                               "BUT NONE HAS BEEN FORMED IN THIS GROUP");

@@ -33,6 +33,11 @@ constexpr int kNdim = vs::kMaxDof;  // leading dimension of the element matrices
 
 std::string num(long long v) { return std::to_string(v); }
 
+std::string real(double v) {
+    std::string s = io::format("(1PE12.4)", v);
+    return s.substr(s.find_first_not_of(' '));
+}
+
 // Control values of the group after their defaults.
 struct Control {
     int numel = 0, nummat = 0, maxtp = 0, naxset = 0, nldset = 0, maxnod = 0, nsoset = 0, ngrs = 0, ngt = 0;
@@ -537,13 +542,13 @@ public:
                                  linalg::ConstMatView(strmat.data(), nstr, ndofe, nstr),
                                  linalg::ConstMatView(strld.data(), nstr, 4, nstr)});
         } catch (const vs::Fault& f) {
-            report_fault(f, e);
+            report_fault(f, e, tavg);
         }
         finish(e);
     }
 
 private:
-    [[noreturn]] void report_fault(const vs::Fault& f, const Elem& e) {
+    [[noreturn]] void report_fault(const vs::Fault& f, const Elem& e, double tavg) {
         switch (f.kind) {
             case vs::Fault::Jacobian:
                 io::write(job_.report,
@@ -562,6 +567,11 @@ private:
                 break;
             case vs::Fault::Hydrostatic:
                 break;  // reported where the load set is known
+            case vs::Fault::Compliance:
+                deck_error(job_, "21-NODE SOLID ELEMENT " + num(e.n) + ": MATERIAL " + num(e.mat) +
+                                     " AT TEMPERATURE " + real(tavg) +
+                                     " IS NOT STABLE: ITS ELASTIC CONSTANTS DO NOT GIVE A POSITIVE DEFINITE "
+                                     "COMPLIANCE (CHECK THE POISSON RATIOS AND SHEAR MODULI)");
         }
         stop_run(job_);
     }

@@ -207,8 +207,13 @@ Material material(const double* prm, const double* axes) {
                       {-prm[3] / prm[1], 1 / prm[1], -prm[5] / prm[2]},
                       {-prm[4] / prm[2], -prm[5] / prm[2], 1 / prm[2]}};
     double inv[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int i = 6; i < 9; ++i)
+        if (!(prm[i] > 0.0)) throw Fault{Fault::Compliance, 0, 0, 0, 0};
+    // Elimination without pivoting: the compliance is positive definite when
+    // every pivot keeps a part of its diagonal that round-off cannot explain.
     for (int p = 0; p < 3; ++p) {
         const double piv = c[p][p];
+        if (!(piv > 1.0e-12 / prm[p])) throw Fault{Fault::Compliance, 0, 0, 0, 0};
         for (int j = 0; j < 3; ++j) {
             c[p][j] /= piv;
             inv[p][j] /= piv;

@@ -53,7 +53,7 @@ struct Geometry {
 
 // Fault found while forming an element.
 struct Fault {
-    enum Kind { Jacobian, Modulus, FaceNormal, Hydrostatic } kind;
+    enum Kind { Jacobian, Modulus, FaceNormal, Hydrostatic, Compliance } kind;
     double r = 0, s = 0, t = 0;  // Jacobian: the point
     int index = 0;               // Modulus: the axis 1..3; FaceNormal: the face
 };
@@ -92,7 +92,10 @@ struct Material {
 // From prm = E11, E22, E33, V12, V13, V23, G12, G13, G23, ALPHA-1..3 along the
 // material axes; `axes` holds the unit vectors F1, F2, F3 (global components,
 // nine values) or is null for the global axes. Throws a Modulus fault when
-// Eii is not above 1.0E-8.
+// Eii is not above 1.0E-8, and a Compliance fault when the constants do not
+// give a positive definite compliance (a shear modulus not above zero, or
+// Poisson ratios that leave a pivot of the normal compliance at or below
+// 1.0E-12 of its diagonal, as an isotropic ratio of 0.5 or more does).
 Material material(const double* prm, const double* axes);
 
 // Results of the volume integration of one element.

@@ -254,8 +254,14 @@ public:
         size_ += n;
         return p;
     }
-    void append(const char* p, std::size_t n) { std::memcpy(grow(n), p, n); }
-    void fill(char c, std::size_t n) { std::memset(grow(n), c, n); }
+    // Nothing to add leaves even a fresh, unallocated line untouched (an empty
+    // literal or text would otherwise copy to and from null pointers).
+    void append(const char* p, std::size_t n) {
+        if (n > 0) std::memcpy(grow(n), p, n);
+    }
+    void fill(char c, std::size_t n) {
+        if (n > 0) std::memset(grow(n), c, n);
+    }
     void clear() { size_ = 0; }
     std::string_view view() const { return {data_.get(), size_}; }
 
@@ -340,12 +346,57 @@ constexpr std::array<double, 309> kPow10 = make_pow10();
 // Big enough for any F or E field the parser accepts (w, d <= 999, |k| <= 99).
 constexpr std::size_t kNumBuf = 2 * kMaxWidth + 256;
 
+// The digits of a >= 0 rounded to a multiple of 10^m (m >= 1), without that
+// power: 1234.5 with m = 2 gives "12". Decided on the exact value (its integer
+// digits and whether a fraction follows them): a remainder above one half
+// rounds up, one of exactly one half rounds to the even neighbour, as the
+// fields rounded right of the point do. Writes at least one digit to `out`
+// and returns the end.
+char* round_left_of_point(double a, int m, char* out) {
+    const double whole = std::floor(a);
+    const bool fraction = a > whole;
+    char idig[kNumBuf];
+    const char* iend = std::to_chars(idig, idig + sizeof idig, whole, std::chars_format::fixed, 0).ptr;
+    const auto n = static_cast<int>(iend - idig);
+    const int kept = n - m;  // digits left of the rounding place
+    // The dropped digits against one half of 10^m.
+    int cmp = -1;  // below one half
+    if (kept >= 0) {
+        const char first = idig[kept];
+        if (first > '5') {
+            cmp = 1;
+        } else if (first == '5') {
+            cmp = fraction ? 1 : 0;
+            for (int i = kept + 1; i < n && cmp == 0; ++i)
+                if (idig[i] != '0') cmp = 1;
+        }
+    }
+    char* o = out;
+    *o++ = '0';  // room for a carry
+    for (int i = 0; i < kept; ++i) *o++ = idig[i];
+    const bool odd = kept > 0 && (idig[kept - 1] - '0') % 2 == 1;
+    if (cmp > 0 || (cmp == 0 && odd)) {
+        char* p = o - 1;
+        while (*p == '9') *p-- = '0';
+        ++*p;
+    }
+    // Drop the carry digit when it stayed zero and others follow.
+    if (out[0] == '0' && o - out > 1) {
+        std::memmove(out, out + 1, static_cast<std::size_t>(o - out - 1));
+        --o;
+    }
+    return o;
+}
+
 void put_f(LineBuf& line, int w, int d, int k, double v) {
     if (!std::isfinite(v)) return put_special(line, w, v);
     const double a = std::fabs(v);
     // Values with more integer digits than columns cannot fit; this also
     // bounds the length of the conversion below.
-    if (static_cast<std::size_t>(w) < kPow10.size() && a * (k >= 0 ? kPow10[static_cast<std::size_t>(k)] : 1.0) >= kPow10[static_cast<std::size_t>(w)]) {
+    // A negative scale factor divides: the value may have up to w - k integer digits.
+    const int digits_max = k >= 0 ? w : w - k;
+    if (static_cast<std::size_t>(digits_max) < kPow10.size() &&
+        a * (k >= 0 ? kPow10[static_cast<std::size_t>(k)] : 1.0) >= kPow10[static_cast<std::size_t>(digits_max)]) {
         line.fill('*', static_cast<std::size_t>(w));
         return;
     }
@@ -361,20 +412,22 @@ void put_f(LineBuf& line, int w, int d, int k, double v) {
         // Scale factor: the value times 10^k, done on the decimal digits so
         // that no extra rounding happens.
         char tmp[kNumBuf];
-        int prec = d + k;
-        double x = a;
+        const int prec = d + k;
         int shift = k;
-        if (prec < 0) {  // rounding left of the point: scale in binary (rare)
-            x = a * std::pow(10.0, k);
-            prec = d;
-            shift = 0;
+        const char* end;
+        if (prec >= 0) {
+            end = std::to_chars(tmp, tmp + sizeof tmp, a, std::chars_format::fixed, prec).ptr;
+        } else {
+            // The value is rounded left of its point, at 10^-prec: on the
+            // decimal digits too, so that the field shows the value's own digits.
+            end = round_left_of_point(a, -prec, tmp);
+            shift = -d;
         }
-        const auto r = std::to_chars(tmp, tmp + sizeof tmp, x, std::chars_format::fixed, prec);
         // Collect digits and the count of integer digits.
         char digits[kNumBuf];
         std::size_t nd = 0;
         int intlen = -1;
-        for (const char* p = tmp; p < r.ptr; ++p) {
+        for (const char* p = tmp; p < end; ++p) {
             if (*p == '.') intlen = static_cast<int>(nd);
             else digits[nd++] = *p;
         }

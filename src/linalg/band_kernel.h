@@ -64,6 +64,10 @@ struct NegativePivot {
 struct PivotLog {
     std::vector<NegativePivot> negatives;
     int zero_row = -1;  // local row of the zero pivot that ended the block; -1: none
+    // First local row whose pivot kept no more than the caller's fraction of
+    // its row's original diagonal (see BlockedBand::lost_pivot); -1: none.
+    int lost_row = -1;
+    double lost_ratio = 0.0;  // |pivot| / |original diagonal| of that row
 
     int negative_count() const { return static_cast<int>(negatives.size()); }
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <span>
 #include <utility>
@@ -53,6 +54,14 @@ double* factor_blocks(const BlockedBand& sys, const FactorUnits& units, double* 
         kin.skip();
     else
         kin.read({words(a, nta)});
+    // Original diagonals of the equations, taken when a block is first read
+    // from the stiffness unit, for the lost-pivot test.
+    std::vector<double> diag0(sys.lost_pivot > 0.0 ? static_cast<std::size_t>(sys.nblks) * static_cast<std::size_t>(n) : 0);
+    const auto keep_diagonal = [&](const double* blk, int block) {
+        if (diag0.empty()) return;
+        std::copy(blk, blk + n, diag0.begin() + static_cast<std::ptrdiff_t>(block - 1) * n);
+    };
+    keep_diagonal(a, 1);
     for (int nb = 1; nb <= sys.nblks; ++nb) {
         if (nb > 1 && ncpl > 1) {
             win->rewind();
@@ -61,8 +70,19 @@ double* factor_blocks(const BlockedBand& sys, const FactorUnits& units, double* 
         }
         const int e0 = (nb - 1) * n;
         Clock::time_point t0 = Clock::now();
-        const band::PivotLog log = factorizer.factor(a, ltop);
+        band::PivotLog log = factorizer.factor(a, ltop);
         numeric += Clock::now() - t0;
+        if (!diag0.empty()) {
+            const int rows = std::min(log.zero_row < 0 ? n : log.zero_row, sys.neqn - e0);
+            for (int r = 0; r < rows; ++r) {
+                const double d0 = std::fabs(diag0[static_cast<std::size_t>(e0 + r)]);
+                if (std::fabs(a[r]) <= sys.lost_pivot * d0) {
+                    log.lost_row = r;
+                    log.lost_ratio = std::fabs(a[r]) / d0;
+                    break;
+                }
+            }
+        }
         on_pivots(e0, log);
         // A zero pivot ends the block: its later columns stay as they were.
         const int done = log.zero_row < 0 ? ncolb : log.zero_row + 1;
@@ -89,9 +109,10 @@ double* factor_blocks(const BlockedBand& sys, const FactorUnits& units, double* 
         for (int k = 1; k <= ncpl && nb + k <= sys.nblks; ++k) {
             // A block is read from the stiffness unit the first time the band
             // reaches it, later from the work unit of the previous block.
-            if (nb == 1 || k == ncpl)
+            if (nb == 1 || k == ncpl) {
                 kin.read({words(b, nta)});
-            else
+                keep_diagonal(b, nb + k);
+            } else
                 win->read({words(b, nta)});
             t0 = Clock::now();
             factorizer.update_following(k, b);

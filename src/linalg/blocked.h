@@ -43,6 +43,12 @@ struct BlockedBand {
     // The last factor record is left to the caller: factor_blocks returns
     // with the last block and its LTOP in memory and does not write them.
     bool keep_last = false;
+    // A pivot whose magnitude is not above this fraction of its row's
+    // diagonal, as the stiffness unit holds it, has lost all its stiffness to
+    // cancellation: in exact arithmetic the matrix is singular there, and
+    // whether round-off leaves it zero, negative or small positive is chance.
+    // The first such row of a block is told in PivotLog::lost_row. 0: no check.
+    double lost_pivot = 0.0;
 
     band::BlockShape shape() const { return {neqblk, mhband}; }
     int ncolb() const { return neqblk + mhband - 1; }

@@ -87,14 +87,15 @@ int nodinp(Job& job, int* ideq, double* xc, double* yc, double* zc, double* tc, 
     }
 
     // A node that no card and no generation reaches stays at the origin with
-    // free degrees of freedom; that is almost always a gap in the deck.
+    // free degrees of freedom; that is almost always a gap in the deck. The
+    // warning goes to the console: the report's node tables stay as they are.
     int missing = 0, first_missing = 0;
     for (int n = 1; n <= nnode; ++n)
         if (!given[static_cast<std::size_t>(n)] && missing++ == 0) first_missing = n;
     if (missing > 0)
-        io::write(job.report,
-                  "(/,' ** WARNING.',I6,' NODAL POINT(S) GIVEN BY NO CARD AND NO GENERATION, THE FIRST IS NODE',I6,"
-                  "/,'             (TAKEN AT THE ORIGIN WITH ZERO CODES AND TEMPERATURE)')",
+        io::write(job.console,
+                  "(1X,'** WARNING.',I6,' NODAL POINT(S) GIVEN BY NO CARD AND NO GENERATION, THE FIRST IS NODE',I6,"
+                  "/,1X,'            (TAKEN AT THE ORIGIN WITH ZERO CODES AND TEMPERATURE)')",
                   missing, first_missing);
 
     const bool print_generated = option != 'A' && option != 'C';

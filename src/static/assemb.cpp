@@ -59,6 +59,9 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
                   job.step.nfunc, job.step.ngrnd, job.step.narriv, job.step.nsteps, job.step.nprint, job.step.delt, job.step.alpha, job.step.beta);
         if (job.step.narriv == 0) job.step.narriv = 1;
         if (job.step.nprint == 0) job.step.nprint = 1;
+        if (job.step.nprint < 0)
+            deck_error(job, "STEP-BY-STEP SOLUTION: THE OUTPUT PRINT INTERVAL NPRINT (" +
+                                std::to_string(job.step.nprint) + ") MUST BE AT LEAST 1 (0 MEANS 1)");
         if (!(job.step.delt > 1.0e-12)) {
             io::write(job.report, "(' *** ERROR   ZERO TIME STEP',/,1X)");
             stop_run(job);

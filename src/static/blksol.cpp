@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,18 +25,65 @@ constexpr std::string_view kZeroDiagonal =
     "(/,/,'   STOP  ***  ZERO DIAGONAL ENCOUNTERED DURING',' EQUATION SOLUTION',/,13X,"
     "' EQUATION NUMBER =',I6)";
 
+// A pivot that keeps no more than this fraction of its equation's diagonal
+// has lost its stiffness to cancellation: the model is singular there in
+// exact arithmetic (a freedom without stiffness, a mechanism), and round-off
+// alone decides whether the pivot comes out zero, negative or a little
+// positive. Such a pivot stops the solution as a zero pivot does. Sound
+// models keep far more: a pivot falls below its diagonal by the ratio of the
+// softest to the stiffest path at the node, and penalty values (stiff
+// supports, links) stay well above 1.0E-12 of the structure's stiffness.
+constexpr double kLostPivot = 1.0e-12;
+
 void warn_negative(Job& job, int eq, double value) { io::write(job.report, kNegativeDiagonal, eq, value); }
 
-[[noreturn]] void stop_zero(Job& job, int eq) {
+// The node and the direction of equation eq, from the IDEQ record on unit 8,
+// for the console.
+std::string freedom_of(Job& job, int eq) {
+    static const char* const kDir[6] = {"X-TRANSLATION", "Y-TRANSLATION", "Z-TRANSLATION",
+                                        "X-ROTATION",    "Y-ROTATION",    "Z-ROTATION"};
+    const int nn = job.ctl.nnode;
+    std::vector<int> ideq(6 * static_cast<std::size_t>(nn));
+    try {
+        io::ScratchUnit& u8 = job.unit(io::kUnitModel);
+        u8.rewind();
+        u8.read({std::span<int>(ideq)});
+    } catch (const io::ScratchError&) {
+        return "EQUATION " + std::to_string(eq);
+    }
+    for (int d = 0; d < 6; ++d)
+        for (int n = 1; n <= nn; ++n)
+            if (ideq[static_cast<std::size_t>(d * nn + n - 1)] == eq)
+                return "EQUATION " + std::to_string(eq) + " (NODE " + std::to_string(n) + ", " + kDir[d] + ")";
+    return "EQUATION " + std::to_string(eq);
+}
+
+[[noreturn]] void stop_zero(Job& job, int eq, double ratio = 0.0) {
     io::write(job.report, kZeroDiagonal, eq);
+    char kept[32];
+    std::snprintf(kept, sizeof kept, "%.2E", ratio);
+    const std::string msg = ratio == 0.0 ? "ZERO PIVOT AT " + freedom_of(job, eq) +
+                                               ": THE STRUCTURE HAS NO STIFFNESS THERE (A FREE FREEDOM WITHOUT "
+                                               "ELEMENT STIFFNESS, OR A MECHANISM)"
+                                         : "THE PIVOT OF " + freedom_of(job, eq) + " KEPT ONLY " + kept +
+                                               " OF ITS DIAGONAL: THE STRUCTURE HAS NO STIFFNESS THERE BUT ROUND-OFF "
+                                               "(A FREE FREEDOM WITHOUT ELEMENT STIFFNESS, OR A MECHANISM)";
+    io::write(job.console, "(1X,'*** ERROR.  ',A)", std::string_view(msg));
+    job.console.flush();
     stop_run(job);
 }
 
 // Reports the negative pivots of the block that follows equation e0 and
-// stops at a zero pivot on an equation; a zero pivot on a row beyond NEQN
-// only ends the block.
+// stops at a zero pivot on an equation, or at a pivot that has lost all but
+// round-off of its diagonal; a zero pivot on a row beyond NEQN only ends the
+// block.
 void report_pivots(Job& job, const band::PivotLog& log, int e0, int neqn) {
-    for (const band::NegativePivot& p : log.negatives) warn_negative(job, e0 + p.row + 1, p.value);
+    const int lost = log.lost_row;
+    for (const band::NegativePivot& p : log.negatives) {
+        if (lost >= 0 && p.row >= lost) break;  // from the lost pivot on the results mean nothing
+        warn_negative(job, e0 + p.row + 1, p.value);
+    }
+    if (lost >= 0) stop_zero(job, e0 + lost + 1, log.lost_ratio > 0.0 ? log.lost_ratio : 1.0e-300);
     if (log.zero_row < 0) return;
     const int eq = e0 + log.zero_row + 1;
     if (eq <= neqn) stop_zero(job, eq);
@@ -80,6 +128,7 @@ void blksol(Job& job, double* ablk, double* bblk, int* ltop, int neqn, int mhban
     linalg::BlockedBand sys{neqn, neqblk, nblks, mhband, nlcase, shape.ncpb()};
     sys.first_in_place = in_place;
     sys.keep_last = true;
+    sys.lost_pivot = kLostPivot;
     linalg::FactorTimes times;
     const double* last = linalg::factor_blocks(
         sys, {kin, fac, w1, w2}, ablk, bblk, ltop,

@@ -97,6 +97,41 @@ TEST(DynamicsDecks, ForcedResponseOfTheChainMatchesTheModalSolution) {
     EXPECT_TRUE(seen);
 }
 
+// An arrival time on a step boundary that TARR / DELT misses by a rounding
+// error (0.086 / 0.002 = 42.99999...) starts the load on that step, not one
+// step early. One mass on k = 1000 under a step force of 1000 arriving at
+// t0 = 0.086: u = 1 - cos(sqrt(1000) (t - t0)) after t0 and 0 before; a load
+// one step early would be off by up to sqrt(1000) x 0.002 = 0.063.
+TEST(DynamicsDecks, ArrivalOnAStepBoundaryStartsOnThatStep) {
+    const std::string forced =
+        "    1    0    1  101    1     0.002\n"
+        "    2    1    1    1    1000.0\n"
+        "\n"
+        "     0.086\n"
+        "    2       1.0STEP\n"
+        "   0.0   1.0  10.0   1.0\n"
+        "    1\n"
+        "    2    1\n"
+        "\n"
+        "    1\n"
+        "\n";
+    TempDir dir;
+    const auto r = run_elsa(dir, chain(1, 1, 0, "", 0, 2) + forced);
+    ASSERT_EQ(r.status, 0) << r.report;
+    const auto disp = history_rows(r.report, 1);
+    ASSERT_EQ(disp.size(), 100u);
+    const double t0 = 0.086, w = std::sqrt(1000.0);
+    for (std::size_t k = 0; k < disp.size(); ++k) {
+        const double t = 0.002 * static_cast<double>(k + 1);
+        SCOPED_TRACE(t);
+        EXPECT_NEAR(disp[k][0], t, 1e-9);
+        if (t < t0 - 1e-9)
+            EXPECT_EQ(disp[k][1], 0.0);
+        else
+            EXPECT_NEAR(disp[k][1], 1.0 - std::cos(w * (t - t0)), 0.01);
+    }
+}
+
 TEST(DynamicsDecks, RestartsGiveTheAnswersOfFullRuns) {
     TempDir a, b;
     // Forced response, its restart, then a spectrum restart on the same modes.
@@ -140,6 +175,14 @@ TEST(DynamicsDecks, SpectrumOfTheChainAgainstIndependentValues) {
     ASSERT_EQ(combined.size(), 2u) << r.report;
     EXPECT_NEAR(combined[0], u[1], 1e-5 * u[1]);  // node 3 prints first
     EXPECT_NEAR(combined[1], u[0], 1e-5 * u[0]);
+    // The report gives the participation factors first, then the spectrum
+    // table the modal amplitudes are read from.
+    const std::size_t factors = r.report.find(" MODAL PARTICIPATION FACTORS\n");
+    const std::size_t table = r.report.find(" SPECTRUM TABLE ( LINEAR");
+    ASSERT_NE(factors, std::string::npos);
+    ASSERT_NE(table, std::string::npos);
+    EXPECT_LT(factors, table);
+    EXPECT_LT(r.report.find(" COMBINATION REQUESTED BASED ON DAMPING RATIO"), factors);
 }
 
 TEST(DynamicsDecks, DataCheckReadsAndEchoesEveryCard) {

@@ -370,6 +370,8 @@ TEST(StepDecks, FaultyDecksStopWithTheirMessage) {
         {"request node", ctl + "    2    1    1    0     10.00\n\n" + fn + "    1    0\n    9    1\n\n\n\n", "NODE (    9) IS TOO LARGE", 0},
         {"no force", ctl + "\n" + fn + req, "NO FORCES APPLIED TO THE STRUCTURE", 0},
         {"no request", ctl + "    2    1    1    0     10.00\n\n" + fn + "    1    0\n\n\n\n", "NO OUTPUT REQUESTS", 0},
+        {"negative print interval", control(1, 0, 0, 5, -2, 0.01, 0, 0) + "    2    1    1    0     10.00\n\n" + fn + req,
+         "STEP-BY-STEP SOLUTION: THE OUTPUT PRINT INTERVAL NPRINT (-2) MUST BE AT LEAST 1 (0 MEANS 1)", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -362,11 +362,69 @@ TEST(EigenDecks, UnconvergedIterationPrintsItsLastCyclesAndSkipsTheCheck) {
 
 // The Sturm check overwrites the stiffness blocks with the factors of the
 // shifted matrix, so a later NDYN = -1 has nothing to solve and says so.
-TEST(EigenDecks, RestartAfterTheSturmCheckIsRefused) {
+// Six masses of 1 on their own springs to node 1 (only X free): the
+// eigenvalues are the spring constants, three of them nearly equal
+// (omega = 100, 100.001, 100.002, then 150, 200, 250). The determinant search
+// finds none of the cluster; the problem is solved by subspace iteration
+// instead, with a note, and the three lowest come out.
+TEST(EigenDecks, DeterminantSearchThatDeliversNothingFallsBackToSubspaceIteration) {
+    const double k[6] = {10000.0, 10000.2, 10000.4, 22500.0, 40000.0, 62500.0};
+    std::string d = "NEARLY EQUAL FREQUENCIES\n" + control(7, 3, 1, 0, 0, 0);
+    d += "    1    1    1    1    1    1    1       0.0        0.        0.    0\n";
+    for (int i = 2; i <= 7; ++i) d += fmt("%5d    0    1    1    1    1    1       1.0        0.        0.    0\n", i);
+    d += "    1    6    6\n";
+    for (int i = 0; i < 6; ++i) d += fmt("%5d%10.1f        0.        0.        1.        0.\n", i + 1, k[i]);
+    for (int r = 0; r < 4; ++r) d += "        0.        0.        0.        0.\n";
+    for (int i = 1; i <= 6; ++i) d += fmt("%5d    1%5d%5d        0.    0\n", i, i + 1, i);
+    for (int i = 2; i <= 7; ++i) d += fmt("%5d    0        1.\n", i);
+    d += "\n        0.\n\n";
     TempDir dir;
-    const auto r = run_elsa(dir, chain(5, 2, 2, "") + "RESTART\n" + control(6, 2, -1, 0, 0, 0) + "\n");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(has(r.report, "RESTART WITH NDYN = -1 NEEDS THE STIFFNESS AND MASS BLOCKS")) << r.report;
+    const auto r = run_elsa(dir, d);
+    ASSERT_EQ(r.status, 0) << r.report;
+    const std::string note = "*** NOTE.  THE DETERMINANT SEARCH COMPUTED NO EIGENVALUES (NEARLY EQUAL ROOTS CAN DEFEAT "
+                             "IT); SUBSPACE ITERATION SOLUTION IS CARRIED OUT INSTEAD";
+    EXPECT_TRUE(has(r.report, "\n " + note + "\n"));
+    EXPECT_NE(r.console.find(note), std::string::npos) << r.console;
+    EXPECT_FALSE(has(r.report, "NO EIGENVALUES COMPUTED"));
+    const auto ev = eigenvalues(r.report);
+    ASSERT_EQ(ev.size(), 3u) << r.report;
+    for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(ev[j], k[j], 1e-9 * k[j]) << j;
+    EXPECT_TRUE(has(r.report, " PRINT OF EIGENVECTORS"));
+}
+
+// NDYN = -1 needs the blocks a preceding modal problem left; the refusal says
+// why they are not there. Passing the Sturm check (KSTURM = 1) keeps them.
+TEST(EigenDecks, RestartAfterTheSturmCheckIsRefused) {
+    const std::string restart = "RESTART\n" + control(6, 2, -1, 0, 0, 0) + "\n";
+    const struct {
+        const char* name;
+        std::string first;
+        const char* reason;  // nullptr: the restart solves
+    } cases[] = {
+        {"after the Sturm check", chain(5, 2, 2, ""),
+         "THE STURM SEQUENCE CHECK OF THE PRECEDING SUBSPACE ITERATION FACTORED K - SHIFT * M OVER THEM (KSTURM = 1 "
+         "ON THE EIGENVALUE CARD PASSES THE CHECK AND KEEPS THEM)"},
+        {"after a data check", chain(5, 2, 2, "", 0, 1, 1),
+         "THE PRECEDING PROBLEM WAS A DATA CHECK (MODEX = 1), WHICH ASSEMBLES NONE"},
+        {"first problem of the run", "", "NO PROBLEM OF THIS RUN CAME BEFORE IT"},
+        {"after a subspace iteration without the check", chain(5, 2, 2, "    0    1"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto r = run_elsa(dir, c.first + restart);
+        if (c.reason == nullptr) {
+            EXPECT_EQ(r.status, 0) << r.report;
+            EXPECT_NEAR(eigenvalues(r.report).back(), chain_lambda(5, 2), 1e-6 * chain_lambda(5, 2));
+            continue;
+        }
+        EXPECT_EQ(r.status, 2);
+        const std::string line = std::string("RESTART WITH NDYN = -1 NEEDS THE STIFFNESS AND MASS BLOCKS THAT A "
+                                             "PRECEDING MODAL, FORCED RESPONSE OR SPECTRUM PROBLEM OF THE SAME RUN "
+                                             "ASSEMBLED; ") + c.reason;
+        EXPECT_TRUE(has(r.report, line)) << r.report.substr(r.report.size() > 800 ? r.report.size() - 800 : 0);
+        EXPECT_NE(r.console.find(line), std::string::npos) << r.console;
+    }
 }
 
 }  // namespace

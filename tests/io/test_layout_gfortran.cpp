@@ -163,6 +163,11 @@ std::vector<double> real_values() {
         const int e = static_cast<int>(g.next() % 60) - 30;
         v.push_back(std::ldexp(m, e) * ((g.next() & 1) ? -1.0 : 1.0));
     }
+    // Rounded left of the point under a negative scale factor: a last binary
+    // digit that decides the decimal rounding, a value whose integer digits
+    // outnumber the columns before it is scaled, and exact halves.
+    for (double x : {-1.0000000000000001e18, 10000100000.0, 50.0, 150.0, -250.0, 5.0, 15.0, 0.5, 99999999.5, 1e22})
+        v.push_back(x);
     return v;
 }
 
@@ -210,7 +215,8 @@ TEST(LayoutGfortran, WritesLikeFortran) {
     for (const char* f : {"(F8.3)", "(F10.2)", "(F13.3)", "(F15.5)", "(F10.0)", "(F5.2)", "(F4.0)", "(F3.0)", "(F4.2)",
                           "(E14.5)", "(E15.5)", "(E15.7)", "(E12.3)", "(E20.8)", "(E22.14)", "(E10.1)", "(E9.3)",
                           "(1P,E12.3)", "(1P,E11.3)", "(1P,E12.2)", "(1P,E14.4)", "(1P,E10.1)", "(1P,8E12.3)",
-                          "(2X,1P,E12.3,F12.3)", "(1X,1PE12.3,0P,E12.3)", "(3F13.3)", "(6E14.5)"})
+                          "(2X,1P,E12.3,F12.3)", "(1X,1PE12.3,0P,E12.3)", "(3F13.3)", "(6E14.5)", "(-1P,F22.0)",
+                          "(-2P,F10.0)", "(-1P,F8.0)", "(-3P,F14.1)", "(-2P,F12.1)", "(-1P,F5.0)"})
         cases.push_back({f, {R(0, nv)}});
     for (const char* f : {"(I5)", "(I6)", "(I8)", "(I3)", "(I12)", "(10I5)"}) cases.push_back({f, {AllI()}});
     cases.push_back({"(' ',I6,I8,6E14.5,/,(7X,I8,6E14.5))", {I(12), I(345), R(0, 6), I(7), R(6, 6), I(8), R(12, 3)}});
@@ -230,6 +236,9 @@ TEST(LayoutGfortran, WritesLikeFortran) {
     cases.push_back({"(/,/' TEXT'/)", {}});
     cases.push_back({"(I8,12X,I3,1P,2E14.4,7X,'NA')", {I(100), I(3), R(40, 2), I(101), I(4), R(42, 2)}});
     cases.push_back({"(F12.5,2X,1P,8E12.3)", {R(50, 9)}});
+    // An empty literal or text first on a fresh line.
+    cases.push_back({"('',I3)", {I(7)}});
+    cases.push_back({"(A,I3,A)", {T({""}), I(8), T({""})}});
 
     // Fortran side.
     std::ostringstream src;

@@ -37,6 +37,7 @@ struct NodeRun {
         job.units.open_all(dir.str());
         job.report.capture(true);
         job.qel.capture(true);
+        job.console.capture(true);
         job.deck = elsa::io::InUnit::from_text(deck);
         job.ctl.nnode = nn;
         job.ctl.modex = modex;
@@ -73,8 +74,10 @@ TEST(Nodes, IncrementThatDoesNotDivideTheSpan) {
     EXPECT_DOUBLE_EQ(r.x()[3], 10.0);
     EXPECT_DOUBLE_EQ(r.x()[6], 20.0);
     EXPECT_EQ(r.x()[9], 0.0);  // node 10 is not reached
-    EXPECT_NE(r.job.report.captured().find("NODAL POINT(S) GIVEN BY NO CARD AND NO GENERATION, THE FIRST IS NODE     2"),
+    // The gap is a warning on the console; the report keeps its node tables only.
+    EXPECT_NE(r.job.console.captured().find("NODAL POINT(S) GIVEN BY NO CARD AND NO GENERATION, THE FIRST IS NODE     2"),
               std::string::npos);
+    EXPECT_EQ(r.job.report.captured().find("WARNING"), std::string::npos);
 }
 
 TEST(Nodes, DescendingCardGeneratesNothing) {
@@ -162,6 +165,26 @@ TEST(Nodes, DataCheckWritesTheNodeRecords) {
     u2.read({std::span<int>(col, 12)});
     EXPECT_EQ(col[1], 0);  // column by column: X of node 2, then Y of node 1 and 2
     EXPECT_EQ(col[3], 6);
+}
+
+// Through the program: a node that no card reaches is warned about on the
+// console; the report holds only the tables of the nodal input.
+TEST(Nodes, NodeGivenByNoCardIsWarnedOnTheConsoleOnly) {
+    std::string deck = elsa::test::read_file(std::string(ELSA_SOURCE_DIR) + "/examples/three_bar_truss.dat");
+    // Node 2's card is dropped; the run is a data check (MODEX = 1), so the
+    // node left at the origin is never solved for.
+    const std::size_t node2 = deck.find("\n    2    0    1    1");
+    ASSERT_NE(node2, std::string::npos);
+    deck.erase(node2, deck.find('\n', node2 + 1) - node2);
+    deck.replace(deck.find('\n') + 1, 30, "    3    1    4    0    0    1");
+    elsa::test::TempDir dir;
+    const auto r = elsa::test::run_elsa(dir, deck);
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_NE(r.console.find("** WARNING.     1 NODAL POINT(S) GIVEN BY NO CARD AND NO GENERATION, THE FIRST IS NODE     2"),
+              std::string::npos)
+        << r.console;
+    EXPECT_EQ(r.report.find("WARNING"), std::string::npos);
+    EXPECT_EQ(r.report.find("GIVEN BY NO CARD"), std::string::npos);
 }
 
 }  // namespace

@@ -367,9 +367,11 @@ TEST(PipeStatic, BadInputStopsWithItsMessage) {
          " ERROR***  THE AVERAGE TEMPERATURE (       0.000) FOR ELEMENT (   1)", ""},
         {"zero modulus of a tangent", "     3.0E7", "        0.", 0,
          " ERROR***  YOUNG*S MODULUS (  0.0000E+00) OF ELEMENT (   1) IS NOT POSITIVE.", ""},
-        {"section too small for its shape factor", sec, card("%5d%10.4f%10.5f", 1, 0.001, 0.0001), 4, "",
-         "Return code 701"},
-        {"bend with a vanishing flexibility parameter", sec, card("%5d%10.3f%10.7f", 1, 2000.0, 0.0000011), 4, "",
+        // The stop codes show on the report as well as on the console.
+        {"section too small for its shape factor", sec, card("%5d%10.4f%10.5f", 1, 0.001, 0.0001), 4,
+         " *** STOP.  RETURN CODE 701: THE DATA OF PIPE SECTION    1 LEAVE NO DEFINED PROPERTY", "Return code 701"},
+        {"bend with a vanishing flexibility parameter", sec, card("%5d%10.3f%10.7f", 1, 2000.0, 0.0000011), 4,
+         " *** STOP.  RETURN CODE 703: THE DATA OF PIPE BEND    2 LEAVE NO DEFINED FLEXIBILITY FACTOR",
          "Return code 703"},
     };
     for (const Case& c : cases) {

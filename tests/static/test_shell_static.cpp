@@ -446,7 +446,7 @@ TEST(ShellStatic, CylinderOfFlatFacetsUnderInternalPressure) {
 // held), long edges free. A quarter on an n x n mesh with symmetry at the crown
 // (x = 0) and at mid-length (y = 0). The published reference deflection of the
 // free edge at mid-length is 0.3024 downward.
-double barrel_vault(int n) {
+Deck barrel_vault_deck(int n, bool edge_springs) {
     Deck d;
     d.title = "BARREL VAULT ROOF UNDER SELF-WEIGHT";
     const double r = 25.0, pi = std::acos(-1.0);
@@ -466,19 +466,26 @@ double barrel_vault(int n) {
     // (rate 1, against a bending stiffness E h^3 / 12 = 5.6E5) about their
     // normal, the cross product of a hoop side and an axial side, holds the
     // rotation that has no stiffness.
-    d.more_groups = 1;
-    d.more_cards = card("%5d%5d", 7, n + 1) + "\n";
-    for (int j = 0; j <= n; ++j) {
-        const int jj = j < n ? j : j - 1;
-        d.more_cards += card("%5d%5d%5d%5d%5d%5d%5d%5d%10.1f%10.1f%10.1f", id(n, j), id(n - 1, jj), id(n, jj),
-                             id(n, jj), id(n, jj + 1), 0, 1, 0, 0.0, 0.0, 1.0);
+    if (edge_springs) {
+        d.more_groups = 1;
+        d.more_cards = card("%5d%5d", 7, n + 1) + "\n";
+        for (int j = 0; j <= n; ++j) {
+            const int jj = j < n ? j : j - 1;
+            d.more_cards += card("%5d%5d%5d%5d%5d%5d%5d%5d%10.1f%10.1f%10.1f", id(n, j), id(n - 1, jj), id(n, jj),
+                                 id(n, jj), id(n, jj + 1), 0, 1, 0, 0.0, 0.0, 1.0);
+        }
     }
     d.mat = {4.32e8, 0.0, 360.0};
     d.h = 0.25;
     d.casfac[4] = {-1.0, 0.0, 0.0, 0.0};
     d.elmult = {{1, 0, 0, 0}};
+    return d;
+}
+
+double barrel_vault(int n) {
+    const auto id = [&](int i, int j) { return j * (n + 1) + i + 1; };
     TempDir dir;
-    const auto res = run_elsa(dir, d.text());
+    const auto res = run_elsa(dir, barrel_vault_deck(n, true).text());
     EXPECT_EQ(res.status, 0) << res.console;
     return displacements(res.report).at({id(n, 0), 1}).v[2];
 }
@@ -503,6 +510,30 @@ TEST(ShellStatic, BarrelVaultRoofApproachesTheReferenceDeflection) {
     const double extrapolated = w[2] - d2 * d2 / (d2 - d1);
     std::printf("  barrel vault extrapolated: %.5f (ratio %.4f)\n", extrapolated, extrapolated / -0.3024);
     EXPECT_NEAR(extrapolated, -0.3024, 0.02 * 0.3024);
+}
+
+// Without the edge springs the rotation about the normal at the free-edge
+// nodes has no stiffness: the model is singular in exact arithmetic, and
+// round-off leaves its pivot zero, negative or a little positive depending on
+// the mesh. Every mesh stops the same way, naming the freedom on the console.
+TEST(ShellStatic, RoofWithoutItsEdgeSpringsIsSingularOnEveryMesh) {
+    for (const int n : {4, 8, 12}) {
+        SCOPED_TRACE(n);
+        TempDir dir;
+        const auto r = run_elsa(dir, barrel_vault_deck(n, false).text());
+        EXPECT_EQ(r.status, 0) << r.console;
+        EXPECT_NE(r.report.find("   STOP  ***  ZERO DIAGONAL ENCOUNTERED DURING EQUATION SOLUTION"), std::string::npos)
+            << r.report.substr(r.report.size() - 800);
+        EXPECT_EQ(r.report.find("WARNING ***  NEGATIVE DIAGONAL"), std::string::npos);
+        EXPECT_EQ(r.report.find("D I S P L A C E M E N T S"), std::string::npos);
+        const std::size_t at = r.console.find("*** ERROR.  ");
+        ASSERT_NE(at, std::string::npos) << r.console;
+        const std::string msg = r.console.substr(at, r.console.find('\n', at) - at);
+        std::printf("  roof n = %2d without edge springs: %s\n", n, msg.c_str());
+        EXPECT_NE(msg.find("(NODE "), std::string::npos) << msg;
+        EXPECT_NE(msg.find("-ROTATION)"), std::string::npos) << msg;
+        EXPECT_NE(msg.find("THE STRUCTURE HAS NO STIFFNESS THERE"), std::string::npos) << msg;
+    }
 }
 
 // ---------------------------------------------------------------- generation, stops
@@ -593,6 +624,21 @@ TEST(ShellStatic, BadElementDataStops) {
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.report.find(" *** ERROR.  SHELL MATERIAL CARD: MATERIAL NUMBER 2 IS OUTSIDE 1 TO 1"),
                   std::string::npos);
+    }
+    // A material matrix that is not positive definite: all zero, or from a
+    // Poisson's ratio of 1.5 (C(XX) = C(YY) = E / (1 - nu^2) < 0, G > 0).
+    for (const Material m : {Material{0.0, 0.0}, Material{1000.0, 1.5}}) {
+        SCOPED_TRACE(m.e);
+        Deck d = rect_mesh(1, 1, 1.0, 1.0, [](int, int) { return kFree; });
+        d.mat = m;
+        TempDir dir;
+        const auto r = run_elsa(dir, d.text());
+        EXPECT_EQ(r.status, 2);
+        const std::string line = "*** ERROR.  SHELL MATERIAL 1 IS NOT STABLE: ITS ELASTIC CONSTANTS DO NOT GIVE A "
+                                 "POSITIVE DEFINITE MATERIAL MATRIX (CHECK C(XX), C(YY), G(XY) AND THE COUPLING TERMS)";
+        EXPECT_NE(r.report.find("\n " + line + "\n"), std::string::npos) << r.report.substr(r.report.size() - 600);
+        EXPECT_NE(r.console.find(line), std::string::npos) << r.console;
+        EXPECT_EQ(r.report.find("D I S P L A C E M E N T"), std::string::npos);
     }
     // A card number below the next element: the card's message, then an orderly stop.
     Deck d = rect_mesh(2, 1, 2.0, 1.0, [](int, int) { return kFree; });

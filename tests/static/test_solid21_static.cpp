@@ -545,6 +545,43 @@ TEST(Solid21Static, OrthotropicMaterialOnItsOwnAxes) {
 
 // Faulty decks: the report line that names the fault, and whether the run
 // stops there or goes on in data-check mode (all cards read, no solution).
+// Elastic constants whose compliance is not positive definite store no
+// energy in some strain (nu = 0.5: a volume change; nu = 0.9: negative energy,
+// the load would move its node backwards; a zero shear modulus): the element
+// refuses them as the other solids do, and a ratio just below 0.5 solves.
+TEST(Solid21Static, MaterialWithoutPositiveDefiniteComplianceStops) {
+    const auto iso = [](double nu, double g) {
+        return card("%5d%5d%10.4f%10.4fCUBE", 1, 1, 0.0, 0.0) +
+               card("%10.2f%10.1f%10.1f%10.1f%10.4f%10.4f%10.4f", 0.0, 1000.0, 1000.0, 1000.0, nu, nu, nu) +
+               card("%10.3f%10.3f%10.3f", g, g, g);
+    };
+    const struct {
+        const char* name;
+        std::string material;
+        bool refused;
+    } cases[] = {
+        {"nu = 0.5", iso(0.5, 1000 / 3.0), true},
+        {"nu = 0.9", iso(0.9, 1000 / 3.8), true},
+        {"zero shear modulus", iso(0.3, 0.0), true},
+        {"nu = 0.49", iso(0.49, 1000 / 2.98), false},
+    };
+    const std::string line = " *** ERROR.  21-NODE SOLID ELEMENT 1: MATERIAL 1 AT TEMPERATURE 0.0000E+00 IS NOT STABLE: "
+                             "ITS ELASTIC CONSTANTS DO NOT GIVE A POSITIVE DEFINITE COMPLIANCE (CHECK THE POISSON "
+                             "RATIOS AND SHEAR MODULI)";
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Cube c;
+        c.material_cards = k.material;
+        TempDir dir;
+        const auto r = run_elsa(dir, c.deck());
+        const auto lines = lines_of(r.report);
+        EXPECT_EQ(r.status, k.refused ? 2 : 0) << r.console;
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), line) != lines.end(), k.refused) << r.report;
+        EXPECT_EQ(r.report.find("N O D E   D I S P L A C E M E N T S") == std::string::npos, k.refused);
+        EXPECT_EQ(r.report.find("NaN"), std::string::npos);
+    }
+}
+
 TEST(Solid21Static, FaultyDecksStopOrTurnToDataCheck) {
     struct Case {
         const char* name;

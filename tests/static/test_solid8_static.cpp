@@ -458,6 +458,16 @@ TEST(Solid8Static, BadInputStopsWithAClearMessage) {
          " *** ERROR.  8-NODE SOLID ELEMENT 1: INTEGRATION ORDER 5 IS OUTSIDE 0 TO 4 (0 REUSES THE MATRICES FORMED "
          "LAST)",
          2},
+        // One point leaves the nine incompatible modes without stiffness: the
+        // condensation would divide by zero and every result be NaN.
+        {"integration order 1", 1, "", 0, good + "    1    1\n",
+         " *** ERROR.  8-NODE SOLID ELEMENT 1: INTEGRATION ORDER 1 LEAVES THE ELEMENT WITHOUT STIFFNESS IN ITS "
+         "INCOMPATIBLE AND HOURGLASS MODES; USE 2 TO 4 (0 REUSES THE MATRICES FORMED LAST)",
+         2},
+        {"integration order -1 (matrices for this element only)", 1, "", 0, good + "   -1    1\n",
+         " *** ERROR.  8-NODE SOLID ELEMENT 1: INTEGRATION ORDER 1 LEAVES THE ELEMENT WITHOUT STIFFNESS IN ITS "
+         "INCOMPATIBLE AND HOURGLASS MODES; USE 2 TO 4 (0 REUSES THE MATRICES FORMED LAST)",
+         2},
         {"integration order 0 with nothing to reuse", 1, "", 0, good + "    0    1\n",
          " *** ERROR.  8-NODE SOLID ELEMENT 1: INTEGRATION ORDER 0 REUSES THE MATRICES OF AN EARLIER ELEMENT, BUT "
          "NONE HAS BEEN FORMED IN THIS GROUP",
