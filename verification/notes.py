@@ -53,6 +53,11 @@ Two formulation limits run through the tables:
    and type 5 relieve the constraint: both are 0.24 % stiff at 16 x 16 for nu = 0.4999, the same
    as for nu = 0.49.
 
+The straight cantilever's fourth load case, the unit twisting moment at the tip (published
+reference 0.03208), is not run: the Saint-Venant torsion of the 0.2 x 0.1 section over the length
+6 gives 0.0341, 6 % above that reference, so neither figure is a target an element should meet
+without knowing how the published models held the warping of the root section.
+
 The error column is (value - reference) / reference: negative means the model is too stiff
 (for a stress: too small in magnitude), positive too flexible (too large)."""
 
