@@ -155,28 +155,36 @@ const char* const kPortal = R"(DETERMINATE PORTAL FRAME: PIN AT NODE 1, ROLLER A
 )";
 
 TEST(Reactions, DeterminatePortalFrameMatchesStatics) {
-    TempDir dir;
-    const auto r = run_elsa(dir, kPortal, "--reactions");
-    ASSERT_EQ(r.status, 0) << r.console << r.report;
-    const auto t = reaction_tables(r.report);
-    ASSERT_EQ(t.size(), 4u);
-    const double z = 0.0;
-    check_table(t, {
-                       // 10 along X at the top of the left column: 6 R5y = 4 x 10
-                       {1, 1, {-10, -40.0 / 6, z, z, z, z}},
-                       {1, 5, {z, 40.0 / 6, z, z, z, z}},
-                       {1, 3, {z, z, z, z, z, z}},
-                       // 12 down at midspan
-                       {2, 1, {z, 6, z, z, z, z}},
-                       {2, 5, {z, 6, z, z, z, z}},
-                       // moment 9 at the top of the right column: 6 R5y + 9 = 0
-                       {3, 1, {z, 1.5, z, z, z, z}},
-                       {3, 5, {z, -1.5, z, z, z, z}},
-                       // 5 along Y on the pinned node itself
-                       {4, 1, {z, -5, z, z, z, z}},
-                       {4, 5, {z, z, z, z, z, z}},
-                   });
-    expect_printed(t.at(4).applied[1], 5.0);
+    // In one block, and in three (NEQBIN = 4): the displacements come back block by block.
+    for (const char* neqbin : {"    0", "    4"}) {
+        SCOPED_TRACE(std::string("NEQBIN ") + neqbin);
+        std::string deck = kPortal;
+        deck.replace(deck.find('\n') + 36, 5, neqbin);
+        TempDir dir;
+        const auto r = run_elsa(dir, deck, "--reactions");
+        ASSERT_EQ(r.status, 0) << r.console << r.report;
+        EXPECT_NE(r.report.find(std::string("NUMBER OF BLOCKS               =") + (neqbin[4] == '4' ? "    3" : "    1")),
+                  std::string::npos);
+        const auto t = reaction_tables(r.report);
+        ASSERT_EQ(t.size(), 4u);
+        const double z = 0.0;
+        check_table(t, {
+                           // 10 along X at the top of the left column: 6 R5y = 4 x 10
+                           {1, 1, {-10, -40.0 / 6, z, z, z, z}},
+                           {1, 5, {z, 40.0 / 6, z, z, z, z}},
+                           {1, 3, {z, z, z, z, z, z}},
+                           // 12 down at midspan
+                           {2, 1, {z, 6, z, z, z, z}},
+                           {2, 5, {z, 6, z, z, z, z}},
+                           // moment 9 at the top of the right column: 6 R5y + 9 = 0
+                           {3, 1, {z, 1.5, z, z, z, z}},
+                           {3, 5, {z, -1.5, z, z, z, z}},
+                           // 5 along Y on the pinned node itself
+                           {4, 1, {z, -5, z, z, z, z}},
+                           {4, 5, {z, z, z, z, z, z}},
+                       });
+        expect_printed(t.at(4).applied[1], 5.0);
+    }
 }
 
 // A plate strip 2 long and 1 wide of two shell quadrilaterals, clamped along
