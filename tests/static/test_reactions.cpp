@@ -280,6 +280,25 @@ TEST(Reactions, RigidLinkCarriesTheForceToTheMaster) {
     EXPECT_FALSE(t.at(1).nodes.count(3));  // free in every direction
 }
 
+// A bar 4 long (EA = 400, so 100 per unit length of stretch) from the fixed
+// node 1 to node 2, whose end is pulled 0.02 along X through a stiff
+// boundary spring (multiplier 1 in case 1, 0.5 in case 2): the spring is
+// the support that pulls with 100 x 0.02 = 2, node 1 holds back as much.
+TEST(Reactions, BoundarySpringIsASupport) {
+    TempDir dir;
+    const auto r = run_elsa(dir, example("boundary_springs.dat"), "--reactions");
+    ASSERT_EQ(r.status, 0) << r.console << r.report;
+    const auto t = reaction_tables(r.report);
+    check_table(t, {
+                       {1, 1, {-2, 0, 0, 0, 0, 0}},
+                       {1, 2, {2, 0, 0, 0, 0, 0}},
+                       {2, 1, {-1, 0, 0, 0, 0, 0}},
+                       {2, 2, {1, 0, 0, 0, 0, 0}},
+                   });
+    // The spring's element load imposes a displacement; it is no applied load.
+    for (double v : t.at(1).applied) EXPECT_EQ(v, 0.0);
+}
+
 // Time logs differ from run to run.
 std::vector<std::string> without_times(const std::vector<std::string>& lines) {
     static const std::regex time(R"((=|\.)\s*-?[0-9]+\.[0-9]{3}\s*$)");
