@@ -279,6 +279,8 @@ bool run_problem(Job& job) {
         job.eq.neqn = nodinp(job, ideq.data(), xc.data(), yc.data(), zc.data(), tc.data(), job.ctl.nnode);
         const std::size_t nsz = static_cast<std::size_t>(nn);
         job.vtk.set_nodes({xc.data(), nsz}, {yc.data(), nsz}, {zc.data(), nsz});
+        job.reactions.begin_problem(job.ctl.ndyn == 0 && !job.data_check(), job.ctl.nnode, job.ctl.nlcase,
+                                    ideq.data(), xc.data(), yc.data(), zc.data());
         stamp(2);
 
         job.eq.mhband = 0;

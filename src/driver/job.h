@@ -14,6 +14,7 @@
 #include "storage/work.h"
 #include "dynamics/dynamics_state.h"
 #include "eigen/eigen_state.h"
+#include "static/reaction_state.h"
 #include "vtk/results.h"
 
 namespace elsa {
@@ -108,6 +109,7 @@ struct Job {
     EigenState eigen;
     DynamicsState dyn;
     vtk::Results vtk;  // viewer files of the run (`--vtk`), gathered only when enabled
+    ReactionState reactions;  // support reactions of static load cases (`--reactions`)
     StepRestart step_restart;
     std::array<double, 11> timlog{};  // TIMLOG(1..10), index 0 unused
 

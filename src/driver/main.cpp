@@ -35,7 +35,7 @@ std::string viewer_stem(const std::string& report) {
 }
 
 constexpr const char* kUsage =
-    "usage: elsa [--vtk] [INPUT OUTPUT]\n"
+    "usage: elsa [--vtk] [--reactions] [INPUT OUTPUT]\n"
     "  Without INPUT and OUTPUT the file names are asked for on the console.\n"
     "  The input deck, card by card: docs/input.md in the source tree.\n"
     "  --vtk   also write the model and results for the ParaView viewer next to\n"
@@ -46,6 +46,10 @@ constexpr const char* kUsage =
     "          _p<problem>_history<k>.vtu for its k-th output time (at most 1000\n"
     "          files) and _p<problem>_history.pvd with the times as its steps\n"
     "          example: elsa --vtk examples/mast_earthquake.dat mast.out\n"
+    "  --reactions  add to the report, after the displacements of each static\n"
+    "          load case, the support reactions at every node with a held degree\n"
+    "          of freedom or a boundary spring, and the sums of the applied loads\n"
+    "          and of the reactions about the origin\n"
     "  --help  print this text\n";
 
 void set_name(std::array<char, 20>& slot, const std::string& name) {
@@ -60,6 +64,7 @@ int run(int argc, char** argv) {
     job.console.set_name("console output");
 
     bool vtk = false;
+    bool reactions = false;
     std::vector<std::string> files;
     for (int a = 1; a < argc; ++a) {
         const std::string arg = argv[a];
@@ -69,6 +74,8 @@ int run(int argc, char** argv) {
         }
         if (arg == "--vtk")
             vtk = true;
+        else if (arg == "--reactions")
+            reactions = true;
         else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
             std::fprintf(stderr, "elsa: unknown option %s\n%s", arg.c_str(), kUsage);
             return kExitFiles;
@@ -132,6 +139,7 @@ int run(int argc, char** argv) {
         return kExitFiles;
     }
     if (vtk) job.vtk.enable(viewer_stem(out_name));
+    job.reactions.enabled = reactions;
     job.deck = io::InUnit(in, in_name);
     job.report.attach(out, false);
     job.report.set_name("report file " + out_name);

@@ -109,6 +109,7 @@ void hstout(Job& job, const std::vector<OutputSet>& sets, const std::vector<doub
         std::vector<double> vals, xmax, tmax;
     };
     std::vector<PlotSet> plots;
+    HistoryPeak peak;
     for (std::size_t s = 0; s < sets.size(); ++s) {
         const OutputSet& set = sets[s];
         const int iset = static_cast<int>(s) + 1;
@@ -166,6 +167,7 @@ void hstout(Job& job, const std::vector<OutputSet>& sets, const std::vector<doub
             }
         }
         const std::span<const double> xm(xmax, nr), tm(tmax, nr);
+        for (std::size_t r = 0; r < nr; ++r) peak.take(xmax[r], set.node[r], set.comp[r], tmax[r]);
         if (koutyp == 1) {
             io::write(job.report, "(/,' MAXIMUM ABSOLUTE VALUES',/,/,' MAXIMUM',6X,1P,8E12.3)", xm);
             io::write(job.report, "(' TIME',9X,1P,8E12.3)", tm);
@@ -179,6 +181,7 @@ void hstout(Job& job, const std::vector<OutputSet>& sets, const std::vector<doub
                 io::write(job.report, "(I8,12X,I3,1P,2E14.4,7X,'NA')", set.node[r], set.comp[r], xmax[r], tmax[r]);
         }
     }
+    if (kind == 2 && !sets.empty()) console_peak(job, peak);
     if (koutyp != 2) return;
     for (std::size_t s = 0; s < sets.size(); ++s) {
         const int iset = static_cast<int>(s) + 1;
@@ -241,6 +244,16 @@ StressLabel stress_label(int itype, int nstr, int ic) {
     if (kpt <= static_cast<int>(row.points.size())) put3(l.point, row.points[static_cast<std::size_t>(kpt - 1)]);
     put3(l.comp, row.comps[static_cast<std::size_t>(icmp - 1)]);
     return l;
+}
+
+void console_peak(Job& job, const HistoryPeak& peak) {
+    if (peak.node == 0)
+        io::write(job.console, "(1X,'PEAK REQUESTED DISPLACEMENT: EVERY REQUESTED VALUE IS ZERO')");
+    else
+        io::write(job.console,
+                  "(1X,'PEAK REQUESTED DISPLACEMENT',1P,E13.4,' AT NODE',I7,', COMPONENT',I2,', TIME',E13.4)",
+                  peak.value, peak.node, peak.comp, peak.time);
+    job.console.flush();
 }
 
 void prplot(Job& job, std::span<const int> nodes, std::span<const int> comps, std::span<const double> xmax,

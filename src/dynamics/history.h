@@ -27,6 +27,19 @@ std::vector<double> read_all_modes(Job& job);
 // Displacement requests and histories. PHI is all modes by equation rows
 // (NEQTOT x NFREQ), QMOD the modal displacements (NFREQ x NOUTS).
 void disreq(Job& job, int nouts);
+// The summary on the console of a displacement history: the peak of the
+// requested displacements (the largest absolute value over all requests),
+// its node, component and time.
+struct HistoryPeak {
+    double value = 0.0;
+    int node = 0;  // 0: no request, or every value zero
+    int comp = 0;
+    double time = 0.0;
+    void take(double v, int n, int c, double t) {
+        if (v > value) *this = {v, n, c, t};
+    }
+};
+void console_peak(Job& job, const HistoryPeak& peak);
 // Stress requests and histories.
 void strreq(Job& job, int nouts);
 

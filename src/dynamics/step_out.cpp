@@ -191,6 +191,7 @@ void write_group(Job& job, const std::vector<OutSet>& sets, int koutyp, int kspa
         double xmax[kSet], tmax[kSet];
     };
     std::vector<Plot> plots;
+    HistoryPeak peak;
     for (std::size_t si = 0; si < sets.size(); ++si) {
         const OutSet& s = sets[si];
         const int iset = static_cast<int>(si) + 1;
@@ -253,6 +254,8 @@ void write_group(Job& job, const std::vector<OutSet>& sets, int koutyp, int kspa
                 std::copy(val.begin(), val.begin() + static_cast<std::ptrdiff_t>(nr), pl.vals.begin() + static_cast<std::ptrdiff_t>(k) * kSet);
             }
         }
+        if (disp)
+            for (std::size_t r = 0; r < nr; ++r) peak.take(pl.xmax[r], s.id[r], s.comp[r], pl.tmax[r]);
         if (koutyp == 1) {
             io::write(job.report, "(/,' MAXIMUM ABSOLUTE VALUES',/,/,' MAXIMUM',6X,1P,8E12.3)", std::span<const double>(pl.xmax, nr));
             io::write(job.report, "(' TIME',9X,1P,8E12.3)", std::span<const double>(pl.tmax, nr));
@@ -263,6 +266,7 @@ void write_group(Job& job, const std::vector<OutSet>& sets, int koutyp, int kspa
             plots.push_back(std::move(pl));
         }
     }
+    if (disp && !sets.empty()) console_peak(job, peak);
     if (koutyp == 2)
         for (std::size_t si = 0; si < sets.size(); ++si) {
             const int iset = static_cast<int>(si) + 1;

@@ -201,6 +201,16 @@ void eigdrv(Job& job) {
         w[3 * i - 1] = kTwoPi / om;
     }
     for (int i = 1; i <= nf; ++i) job.vtk.set_mode(i, w[3 * i - 2], w[3 * i - 1]);
+    // The summary on the console: the frequencies found, the first six on one
+    // line and the highest on a second when there are more.
+    {
+        std::vector<double> cps(static_cast<std::size_t>(std::min(nf, 6)));
+        for (std::size_t i = 0; i < cps.size(); ++i) cps[i] = w[3 * i + 1];
+        io::write(job.console, "(1X,'MODES FOUND',I5,':  FREQUENCIES (CYCLES/SEC)',1P,6E12.4)", nf,
+                  std::span<const double>(cps));
+        if (nf > 6) io::write(job.console, "(1X,'HIGHEST, MODE',I5,':',1P,E12.4)", nf, w[3 * nf - 2]);
+        job.console.flush();
+    }
     if (!subspace) {
         io::write(job.report,
                   "(' ','PRINT OF FREQUENCIES',/,/,' MODE       CIRCULAR   ',/,' NUMBER     FREQUENCY    FREQUENCY    "

@@ -84,7 +84,8 @@ const char* const kLocalDof[6] = {"AXIAL FORCE", "SHEAR ALONG Y'", "SHEAR ALONG 
 // rigid body: the slave translation is the master's translation plus the
 // master's rotation times the offset from master to slave. Without matrices
 // (a data check) only the equation numbers are set.
-void rigid_links(Job& job, const Member& mb, std::array<int, beam::kMaxDof>& leq, int& ndofe, beam::Matrices* m) {
+void rigid_links(Job& job, const Member& mb, std::array<int, beam::kMaxDof>& leq,
+                 std::array<NodeDof, beam::kMaxDof>& at, int& ndofe, beam::Matrices* m) {
     const NodalView nodes(job);
     const int nnode = nodes.nnode();
     // For each translation, the two master rotations it picks up (ZZ, YY for X; ...).
@@ -102,10 +103,13 @@ void rigid_links(Job& job, const Member& mb, std::array<int, beam::kMaxDof>& leq
                 deck_error(job, member_name(mb) + ": NODE " + num(n) + " IS TIED IN " + kDofName[d] +
                                     " TO MASTER NODE " + num(master) + ", WHICH IS ABOVE NNODE = " + num(nnode));
             leq[ks] = nodes.eq(master, d + 1);
+            at[ks] = {master, d + 1};
             if (d >= 3) continue;
 
             leq[static_cast<std::size_t>(ndofe)] = nodes.eq(master, kRot[d][0] + 1);
             leq[static_cast<std::size_t>(ndofe + 1)] = nodes.eq(master, kRot[d][1] + 1);
+            at[static_cast<std::size_t>(ndofe)] = {master, kRot[d][0] + 1};
+            at[static_cast<std::size_t>(ndofe + 1)] = {master, kRot[d][1] + 1};
             const std::array<double, 3> off{nodes.x(n) - nodes.x(master), nodes.y(n) - nodes.y(master),
                                             nodes.z(n) - nodes.z(master)};
             if (m != nullptr) beam::link_translation(*m, ndofe, k, d, off);
@@ -136,6 +140,9 @@ void form_member(Job& job, const Member& mb, const Tables& t) {
     std::array<int, beam::kMaxDof> leq{};
     nodes.equations(mb.i, 1, 6, leq.data());
     nodes.equations(mb.j, 1, 6, leq.data() + 6);
+    std::array<NodeDof, beam::kMaxDof> at{};
+    NodalView::places(mb.i, 1, 6, at.data());
+    NodalView::places(mb.j, 1, 6, at.data() + 6);
     int ndofe = kDof;
 
     beam::Matrices m;  // a data check writes no matrices
@@ -158,10 +165,11 @@ void form_member(Job& job, const Member& mb, const Tables& t) {
                                 " LEAVE NO STIFFNESS TO RELEASE IN THE " + kLocalDof[*failed % 6] + " OF END " +
                                 (*failed < 6 ? "I" : "J") + "; THE MEMBER WOULD BE A MECHANISM");
     }
-    rigid_links(job, mb, leq, ndofe, job.data_check() ? nullptr : &m);
+    rigid_links(job, mb, leq, at, ndofe, job.data_check() ? nullptr : &m);
     const auto nd = static_cast<std::size_t>(ndofe);
     store_element(job, {std::span<const int>(leq.data(), nd), kNstr, m.estif.cview(), m.eload.cview(),
-                        std::span<const double>(m.emass.data(), nd), m.strmat.cview(), m.strld.cview()});
+                        std::span<const double>(m.emass.data(), nd), m.strmat.cview(), m.strld.cview(), {},
+                        std::span<const NodeDof>(at.data(), nd)});
     job.vtk.add_cell(mb.ne, std::array{mb.i, mb.j});
 }
 

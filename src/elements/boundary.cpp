@@ -124,7 +124,10 @@ void formation(Job& job) {
                                cur.sprate});
         std::array<int, kNdofe> leq{};
         nodes.equations(cur.n, 1, kNdofe, leq.data());
-        store_element(job, {leq, kNstr, m.estif.cview(), m.eload.cview(), m.emass, m.strmat.cview(), m.strld.cview()});
+        std::array<NodeDof, kNdofe> at{};
+        NodalView::places(cur.n, 1, kNdofe, at.data());
+        store_element(job, {leq, kNstr, m.estif.cview(), m.eload.cview(), m.emass, m.strmat.cview(), m.strld.cview(),
+                            {}, at});
         job.vtk.add_cell(count, std::array{cur.n});
     };
 

@@ -21,6 +21,37 @@ void check_sizes(int ndofe, int nstr) {
                                std::to_string(nstr) + " stress components exceeds the element buffer");
 }
 
+// Keeps what the support reactions need of an element (`--reactions`): the
+// rows of its stiffness and loads at its degrees of freedom without an
+// equation (every row of a boundary spring, which is a support itself), and
+// adds the resultant of its element loads to the applied loads.
+void keep_for_reactions(Job& job, const ElementOutput& out) {
+    ReactionState& rs = job.reactions;
+    const int ndofe = static_cast<int>(out.leq.size());
+    if (static_cast<int>(out.at.size()) != ndofe)
+        throw std::logic_error("element without the nodes of its degrees of freedom: no support reactions");
+    const bool support = job.kgroup[0] == 7;
+    ReactionElement kept;
+    kept.support = support;
+    for (int q = 0; q < ndofe; ++q) {
+        const NodeDof a = out.at[static_cast<std::size_t>(q)];
+        const double* r = rs.xyz.data() + 3 * static_cast<std::size_t>(a.node - 1);
+        if (support) {
+            rs.spring[static_cast<std::size_t>(a.node - 1)] = 1;
+        } else {
+            for (int c = 0; c < 4; ++c)
+                add_about_origin(rs.element_loads[static_cast<std::size_t>(c)], r, a.dof, out.eload(q, c));
+        }
+        if (!support && out.leq[static_cast<std::size_t>(q)] > 0) continue;
+        kept.at.push_back(a);
+        for (int j = 0; j < ndofe; ++j) kept.k.push_back(out.estif(std::min(q, j), std::max(q, j)));
+        for (int c = 0; c < 4; ++c) kept.load.push_back(out.eload(q, c));
+    }
+    if (kept.at.empty()) return;
+    kept.leq.assign(out.leq.begin(), out.leq.end());
+    rs.elements.push_back(std::move(kept));
+}
+
 }  // namespace
 
 int element_band(std::span<const int> leq) {
@@ -45,6 +76,7 @@ int store_element(Job& job, const ElementOutput& out) {
         StressRecord::write_short(job.unit(io::kUnitStress), out.nstr, out.leq);
         return mbande;
     }
+    if (job.reactions.active) keep_for_reactions(job, out);
     ElementRecord::write(job.unit(io::kUnitElements), out.leq, out.estif, out.eload, out.emass);
     StressRecord::write(job.unit(io::kUnitStress), out.leq, out.strmat.block(out.nstr, ndofe),
                         out.strld.block(out.nstr, 4), out.tail);

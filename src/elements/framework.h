@@ -38,6 +38,10 @@ struct ElementOutput {
     linalg::ConstMatView strmat;  // NSTR x NDOFE
     linalg::ConstMatView strld;   // NSTR x 4
     std::span<const int> tail{};  // integers kept after the stress record (at most kMaxTail)
+    // Node and direction of each degree of freedom (NDOFE entries), for the
+    // support reactions: a degree of freedom without an equation does not
+    // say by its equation number where it lies.
+    std::span<const NodeDof> at{};
 };
 
 // Stores one element: raises MHBAND to the element's half bandwidth MBANDE
@@ -88,6 +92,10 @@ public:
     // Equation numbers of the degrees of freedom dof0..dof0+count-1 of node n into out.
     void equations(int n, int dof0, int count, int* out) const {
         for (int d = 0; d < count; ++d) out[d] = eq(n, dof0 + d);
+    }
+    // The same degrees of freedom as node and direction, for ElementOutput::at.
+    static void places(int n, int dof0, int count, NodeDof* out) {
+        for (int d = 0; d < count; ++d) out[d] = {n, dof0 + d};
     }
 
 private:

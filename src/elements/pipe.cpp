@@ -249,6 +249,9 @@ void Group::form(const Element& el) {
     std::array<int, piping::kDof> leq{};
     nodes_.equations(el.i, 1, 6, leq.data());
     nodes_.equations(el.j, 1, 6, leq.data() + 6);
+    std::array<NodeDof, piping::kDof> at{};
+    NodalView::places(el.i, 1, 6, at.data());
+    NodalView::places(el.j, 1, 6, at.data() + 6);
     const int nstr = el.is_bend ? 18 : 12;
     piping::Records rec;
     if (!job.data_check() && !in_error_) {
@@ -310,7 +313,7 @@ void Group::form(const Element& el) {
     store_element(job, {leq, nstr, linalg::ConstMatView(rec.estif.data(), kDof, kDof),
                         linalg::ConstMatView(rec.eload.data(), kDof, 4), emass_,
                         linalg::ConstMatView(rec.strmat.data(), nstr, kDof),
-                        linalg::ConstMatView(rec.strld.data(), nstr, 4)});
+                        linalg::ConstMatView(rec.strld.data(), nstr, 4), {}, at});
 }
 
 void Group::run() {

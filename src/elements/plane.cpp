@@ -145,6 +145,9 @@ public:
         for (int d = 0; d < ndofe / 4; ++d)
             for (std::size_t a = 0; a < 4; ++a)
                 leq[static_cast<std::size_t>(4 * d) + a] = nodal_.eq(nodes[a], first_dof + d);
+        std::array<NodeDof, 12> at{};
+        for (int d = 0; d < ndofe / 4; ++d)
+            for (std::size_t a = 0; a < 4; ++a) at[static_cast<std::size_t>(4 * d) + a] = {nodes[a], first_dof + d};
         const std::span<const int> eqs(leq.data(), static_cast<std::size_t>(ndofe));
         // A triangle repeats its third node as the fourth.
         if (nodes[2] == nodes[3])
@@ -228,7 +231,8 @@ public:
                              ConstMatView(m.load.data(), ndofe, 4, plane::kNdim),
                              std::span<const double>(emass.data(), static_cast<std::size_t>(ndofe)),
                              ConstMatView(m.strmat.data(), m.nstr, ndofe, plane::kLdStr),
-                             ConstMatView(m.strld.data(), m.nstr, 4, plane::kLdStr)});
+                             ConstMatView(m.strld.data(), m.nstr, 4, plane::kLdStr), {},
+                             std::span<const NodeDof>(at.data(), static_cast<std::size_t>(ndofe))});
     }
 
 private:

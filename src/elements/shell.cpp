@@ -98,6 +98,8 @@ void form_plate(Job& job, const Plate& e, const double* mattab, int nummat, cons
     const int ndofe = 6 * ncorn;
     std::array<int, kNdim> leq{};
     for (int n = 0; n < ncorn; ++n) nodes.equations(e.node[static_cast<std::size_t>(n)], 1, 6, leq.data() + 6 * n);
+    std::array<NodeDof, kNdim> at{};
+    for (int n = 0; n < ncorn; ++n) NodalView::places(e.node[static_cast<std::size_t>(n)], 1, 6, at.data() + 6 * n);
     const std::span<const int> eqs(leq.data(), static_cast<std::size_t>(ndofe));
     job.vtk.add_cell(e.ne, std::span<const int>(e.node.data(), static_cast<std::size_t>(ncorn)),
                      ncorn == 3 ? vtk::kTriangle : vtk::kQuad);
@@ -155,7 +157,8 @@ void form_plate(Job& job, const Plate& e, const double* mattab, int nummat, cons
                         linalg::ConstMatView(eload.data(), ndofe, 4, kNdim),
                         std::span<const double>(emass.data(), static_cast<std::size_t>(ndofe)),
                         linalg::ConstMatView(strmat.data(), kNstr, ndofe, kNstr),
-                        linalg::ConstMatView(strld.data(), kNstr, 4, kNstr)});
+                        linalg::ConstMatView(strld.data(), kNstr, 4, kNstr), {},
+                        std::span<const NodeDof>(at.data(), static_cast<std::size_t>(ndofe))});
 }
 
 void formation(Job& job) {

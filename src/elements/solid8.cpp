@@ -136,12 +136,14 @@ void form_brick(Job& job, const Brick& b, const Tables& t, const Factors& fac, i
 
     const NodalView nodes(job);
     std::array<int, kDof> leq{};
+    std::array<NodeDof, kDof> at{};
     solid8::Geometry geo;
     double tavg = 0.0;
     for (int k = 0; k < kNodes; ++k) {
         const auto ks = static_cast<std::size_t>(k);
         const int nd = b.nodes[ks];
         nodes.equations(nd, 1, 3, leq.data() + 3 * k);
+        NodalView::places(nd, 1, 3, at.data() + 3 * k);
         geo.x[ks] = nodes.x(nd);
         geo.y[ks] = nodes.y(nd);
         geo.z[ks] = nodes.z(nd);
@@ -213,7 +215,7 @@ void form_brick(Job& job, const Brick& b, const Tables& t, const Factors& fac, i
         mbande = store_element(job, {leq, el.nstr, linalg::ConstMatView(el.k.data(), kDof, kDof),
                                      linalg::ConstMatView(eload.data(), kDof, 4), emass,
                                      linalg::ConstMatView(el.strmat.data(), kMaxStr, kDof),
-                                     linalg::ConstMatView(strld.data(), kMaxStr, 4), last.isp});
+                                     linalg::ConstMatView(strld.data(), kMaxStr, 4), last.isp, at});
     }
 
     // Nodes 1-4 run anticlockwise round the face t = -1 and 5-8 lie above them,

@@ -59,13 +59,16 @@ void form_member(Job& job, const Member& mb, const Tables& t, const truss::LoadM
     std::array<int, kNdofe> leq{};
     nodes.equations(mb.i, 1, 3, leq.data());
     nodes.equations(mb.j, 1, 3, leq.data() + 3);
+    std::array<NodeDof, kNdofe> at{};
+    NodalView::places(mb.i, 1, 3, at.data());
+    NodalView::places(mb.j, 1, 3, at.data() + 3);
 
     truss::Matrices m;
     if (!job.data_check() &&
         !truss::form(nodes.xyz(mb.i), nodes.xyz(mb.j), nodes.t(mb.i), nodes.t(mb.j), mb.tref, t.type(mb.mt), bm, m))
         deck_error(job, who + " HAS ZERO LENGTH: NODES " + num(mb.i) + " AND " + num(mb.j) + " COINCIDE");
     const int mbande = store_element(job, {leq, kNstr, m.estif.cview(), m.eload.cview(), m.emass, m.strmat.cview(),
-                                           m.strld.cview()});
+                                           m.strld.cview(), {}, at});
     if (job.data_check()) job.unit(io::kUnitModel).write({mb.m, mb.i, mb.j, mb.mt, mb.tref});
     job.vtk.add_cell(mb.m, std::array{mb.i, mb.j});
 

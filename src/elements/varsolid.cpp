@@ -419,6 +419,9 @@ public:
 
         std::array<int, kNdim> leq{};
         for (int k = 0; k < e.ndis; ++k) nodal.equations(node[static_cast<std::size_t>(k)], 1, 3, leq.data() + 3 * k);
+        std::array<NodeDof, kNdim> dof_at{};
+        for (int k = 0; k < e.ndis; ++k)
+            NodalView::places(node[static_cast<std::size_t>(k)], 1, 3, dof_at.data() + 3 * k);
         const std::span<const int> leqs(leq.data(), static_cast<std::size_t>(ndofe));
 
         const bool dynamic = job_.ctl.ndyn >= 1;
@@ -540,7 +543,8 @@ public:
                                  linalg::ConstMatView(eload.data(), ndofe, 4, kNdim),
                                  std::span<const double>(r.emass.data(), static_cast<std::size_t>(ndofe)),
                                  linalg::ConstMatView(strmat.data(), nstr, ndofe, nstr),
-                                 linalg::ConstMatView(strld.data(), nstr, 4, nstr)});
+                                 linalg::ConstMatView(strld.data(), nstr, 4, nstr), {},
+                                 std::span<const NodeDof>(dof_at.data(), static_cast<std::size_t>(ndofe))});
         } catch (const vs::Fault& f) {
             report_fault(f, e, tavg);
         }

@@ -56,6 +56,11 @@ void loads(Job& job, const int* ideq, double* rblk, double* rnode, double* xmblk
                 std::copy(v, v + 6, mnode);
             else
                 std::copy(v, v + 6, rnode + 6 * static_cast<std::size_t>(l - 1));
+            // The support reactions take the loads as given, on held degrees of freedom too.
+            if (job.reactions.active && l >= 1)
+                std::copy(v, v + 6,
+                          job.reactions.nodal.begin() +
+                              static_cast<std::ptrdiff_t>(6 * ((c - 1) * nl + static_cast<std::size_t>(l - 1))));
             next_card();
         }
         if (!exec) continue;

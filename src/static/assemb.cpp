@@ -43,6 +43,7 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
         io::write(job.report, "(I6,7X,4F10.3)", static_cast<int>(l + 1), std::span<const double>(elmult + 4 * l, 4));
     }
     if (job.ctl.modex == 0) job.unit(io::kUnitModel).write({std::span<const double>(elmult, 4 * nl)});
+    if (job.reactions.active) job.reactions.elmult.assign(elmult, elmult + 4 * nl);
 
     if (job.ctl.ndyn == 4) {
         io::read(job.deck, "(5I5,3F10.0)", job.step.nfunc, job.step.ngrnd, job.step.narriv, job.step.nsteps, job.step.nprint, job.step.delt,

@@ -3,11 +3,12 @@
 #include "static/disprt.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace elsa {
 
-void disprt(Job& job, int* ideq, double* d, double* vblk, int neqblk, int nnode, int nv, int nblks, int neqn,
+std::vector<LargestTranslation> disprt(Job& job, int* ideq, double* d, double* vblk, int neqblk, int nnode, int nv, int nblks, int neqn,
             int nunit, int mode) {
     io::ScratchUnit& u8 = job.unit(io::kUnitModel);
     const std::size_t nn = static_cast<std::size_t>(nnode);
@@ -31,6 +32,7 @@ void disprt(Job& job, int* ideq, double* d, double* vblk, int neqblk, int nnode,
     std::vector<int> numbers(nvs);
     for (std::size_t l = 0; l < nvs; ++l) numbers[l] = static_cast<int>(l + 1);
 
+    std::vector<LargestTranslation> largest(nvs);
     std::int64_t keq = neqn;
     std::int64_t kbase = static_cast<std::int64_t>(nblks) * neqblk;
     for (int n = nnode; n >= 1; --n) {
@@ -46,6 +48,11 @@ void disprt(Job& job, int* ideq, double* d, double* vblk, int neqblk, int nnode,
                 --keq;
             }
         }
+        for (std::size_t l = 0; l < nvs; ++l)
+            for (int k = 0; k < 3; ++k) {
+                const double v = d[l * 6 + static_cast<std::size_t>(k)];
+                if (std::abs(v) > std::abs(largest[l].value)) largest[l] = {v, n, k + 1};
+            }
         if (job.vtk.enabled()) {
             constexpr vtk::StepKind kKind[3] = {vtk::StepKind::load_case, vtk::StepKind::mode, vtk::StepKind::spectrum};
             const vtk::StepKind kind = kKind[m];
@@ -60,6 +67,7 @@ void disprt(Job& job, int* ideq, double* d, double* vblk, int neqblk, int nnode,
         }
         io::write_items(job.report, line, items.data(), items.size());
     }
+    return largest;
 }
 
 }  // namespace elsa

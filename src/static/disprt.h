@@ -2,6 +2,8 @@
 // eigenvalue analysis and the response spectrum analysis.
 #pragma once
 
+#include <vector>
+
 #include "driver/job.h"
 
 namespace elsa {
@@ -14,8 +16,14 @@ inline constexpr int kPrintSpectrum = 3;       // " MODE " "NUMBER"; rewound and
 // Prints NV nodal vectors stored by blocks (last block first, NEQBLK x NV per
 // record) on unit `nunit`, node by node from NNODE down to 1. IDEQ is read
 // back from the first record of unit 8 into `ideq` (6 NNODE words); `d`
-// holds 6 NV words, `vblk` one block of NEQBLK x NV words.
-void disprt(Job& job, int* ideq, double* d, double* vblk, int neqblk, int nnode, int nv, int nblks, int neqn,
+// holds 6 NV words, `vblk` one block of NEQBLK x NV words. Returns, for each
+// vector, its translation component of the largest magnitude.
+struct LargestTranslation {
+    double value = 0.0;
+    int node = 0;  // 0: every translation is zero
+    int dof = 0;   // 1, 2, 3 for X, Y, Z
+};
+std::vector<LargestTranslation> disprt(Job& job, int* ideq, double* d, double* vblk, int neqblk, int nnode, int nv, int nblks, int neqn,
             int nunit, int mode);
 
 }  // namespace elsa

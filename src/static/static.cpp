@@ -2,12 +2,15 @@
 // displacement printout and the stress recovery of every element group.
 #include <algorithm>
 #include <array>
+#include <string_view>
+#include <vector>
 
 #include "elements/framework.h"
 #include "io/scratch.h"
 #include "linalg/blocked.h"
 #include "static/blksol.h"
 #include "static/disprt.h"
+#include "static/reactions.h"
 #include "static/static.h"
 #include "storage/layout.h"
 
@@ -63,8 +66,10 @@ void static_solution(Job& job) {
     const Section<double> vblk = print.reals(neqblk * nl);
     lsec[2] = d.word();
     lsec[3] = vblk.word();
-    disprt(job, ideq.data(), d.data(), vblk.data(), job.eq.neqblk, job.ctl.nnode, job.ctl.nlcase, job.eq.nblks,
-           job.eq.neqn, io::kUnitElements, kPrintDisplacements);
+    const std::vector<LargestTranslation> largest =
+        disprt(job, ideq.data(), d.data(), vblk.data(), job.eq.neqblk, job.ctl.nnode, job.ctl.nlcase, job.eq.nblks,
+               job.eq.neqn, io::kUnitElements, kPrintDisplacements);
+    if (job.reactions.active) print_reactions(job);
     const double t3 = timer();
     wall_mark("displacement output");
 
@@ -92,6 +97,17 @@ void static_solution(Job& job) {
               "(/,/,/,/,' S T A T I C   S O L U T I O N   T I M E   L O G',/,/,5X,'EQUATION SOLUTION   =',F8.3,/,5X,"
               "'DISPLACEMENT OUTPUT =',F8.3,/,5X,'STRESS RECOVERY     =',F8.3,/)",
               t2 - t1, t3 - t2, t4 - t3);
+
+    // The summary on the console: the largest translation of each load case.
+    static constexpr const char* kAxis[4] = {" ", "X", "Y", "Z"};
+    for (std::size_t l = 0; l < largest.size(); ++l)
+        if (largest[l].node == 0)
+            io::write(job.console, "(1X,'LOAD CASE',I5,':  EVERY TRANSLATION IS ZERO')", static_cast<int>(l + 1));
+        else
+            io::write(job.console, "(1X,'LOAD CASE',I5,':  LARGEST TRANSLATION',1P,E13.4,' AT NODE',I7,' IN ',A1)",
+                  static_cast<int>(l + 1), largest[l].value, largest[l].node,
+                  std::string_view(kAxis[largest[l].dof]));
+    job.console.flush();
 }
 
 }  // namespace elsa

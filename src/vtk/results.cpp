@@ -140,6 +140,15 @@ void Results::add_vector(StepKind kind, int number, int node, std::span<const do
     std::copy_n(d.begin(), 6, s.nodal.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
+void Results::add_reaction(int lcase, int node, std::span<const double> r) {
+    if (!enabled_) return;
+    Step& s = step(StepKind::load_case, lcase);
+    if (s.reaction.empty()) s.reaction.assign(s.nodal.size(), 0.0);
+    const std::size_t at = 6 * static_cast<std::size_t>(node - 1);
+    if (node < 1 || at + 6 > s.reaction.size()) return;
+    std::copy_n(r.begin(), 6, s.reaction.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
 void Results::set_mode(int number, double frequency, double period) {
     if (!enabled_) return;
     Step& s = step(StepKind::mode, number);
@@ -173,6 +182,18 @@ Grid Results::grid(const Step* st) const {
             rot.values[3 * n + c] = r;
         }
     g.point_reals = {std::move(disp), std::move(rot)};
+    if (!st->reaction.empty()) {
+        // Reactions act at the nodes only: the inner points of a bend carry none.
+        RealArray force{"REACTION", 3, std::vector<double>(3 * np)};
+        RealArray moment{"REACTION MOMENT", 3, std::vector<double>(3 * np)};
+        for (std::size_t n = 0; n < nn; ++n)
+            for (std::size_t c = 0; c < 3; ++c) {
+                force.values[3 * n + c] = st->reaction[6 * n + c];
+                moment.values[3 * n + c] = st->reaction[6 * n + 3 + c];
+            }
+        g.point_reals.push_back(std::move(force));
+        g.point_reals.push_back(std::move(moment));
+    }
     for (std::size_t k = 0; k < st->stress.size(); ++k)
         if (!st->stress[k].empty()) g.cell_reals.push_back({stress_names_[k], 1, st->stress[k]});
     if (st->kind == StepKind::spectrum)

@@ -79,6 +79,10 @@ public:
     // (the modal maxima, then their combination) only the last one, the
     // combination, is written.
     void add_vector(StepKind kind, int number, int node, std::span<const double> d);
+    // Support reactions (forces X, Y, Z, moments XX, YY, ZZ) at node `node`
+    // in static load case `lcase`; a load case with reactions gets the point
+    // data REACTION and REACTION MOMENT (zero at the other points).
+    void add_reaction(int lcase, int node, std::span<const double> r);
     // Frequency (cycles per unit time) and period of mode `number`.
     void set_mode(int number, double frequency, double period);
 
@@ -103,6 +107,7 @@ public:
         StepKind kind = StepKind::load_case;
         int number = 0;
         std::vector<double> nodal;                // 6 per node
+        std::vector<double> reaction;             // 6 per node, or none
         std::vector<std::vector<double>> stress;  // per stress name, one value per cell (NaN: none)
         bool has_mode = false;
         double frequency = 0.0, period = 0.0;
