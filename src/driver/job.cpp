@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <span>
+#include <vector>
 
 namespace elsa {
 
@@ -22,16 +24,38 @@ void wall_mark(const char* stage) {
     std::fprintf(stderr, "elsa: wall %8.3f s  %s\n", since.count(), stage);
 }
 
-void stop_run(Job& job) {
+void stop_run(Job& job, std::string reason) {
     job.report.flush();
     job.qel.flush();
-    throw RunStop{0};
+    if (reason.empty()) reason = job.report.last_text();
+    throw RunStop{kExitStopped, 0, std::move(reason)};
+}
+
+std::string equation_name(Job& job, int eq) {
+    const int nnode = job.ctl.nnode;
+    if (nnode < 1 || eq < 1) return {};
+    try {
+        // IDEQ is the first record of unit 8, direction by direction.
+        io::ScratchUnit& u8 = job.unit(io::kUnitModel);
+        std::vector<int> ideq(static_cast<std::size_t>(nnode) * 6);
+        u8.rewind();
+        u8.read({std::span<int>(ideq)});
+        static constexpr const char* kDirection[6] = {"X TRANSLATION", "Y TRANSLATION", "Z TRANSLATION",
+                                                      "X ROTATION",    "Y ROTATION",    "Z ROTATION"};
+        for (std::size_t k = 0; k < 6; ++k)
+            for (int n = 1; n <= nnode; ++n)
+                if (ideq[k * static_cast<std::size_t>(nnode) + static_cast<std::size_t>(n - 1)] == eq)
+                    return "NODE " + std::to_string(n) + ", " + kDirection[k];
+    } catch (...) {
+        // the run is stopping anyway; the equation number alone must do
+    }
+    return {};
 }
 
 void stop_code(Job& job, int code) {
     job.report.flush();
     job.qel.flush();
-    throw RunStop{code >= 1 && code <= 255 ? code : kExitLargeCode, code};
+    throw RunStop{code >= 1 && code <= 255 ? code : kExitLargeCode, code, {}};
 }
 
 void memchk(Job& job, std::int64_t excess) {
@@ -46,10 +70,11 @@ void check_storage(Job& job, std::int64_t word) {
 void deck_error(Job& job, const std::string& message) {
     io::write(job.report, "(/,/,' *** ERROR.  ',A)", std::string_view(message));
     io::write(job.console, "(1X,'*** ERROR.  ',A)", std::string_view(message));
+    if (!job.reading.empty()) io::write(job.console, "(1X,'             while reading ',A)", std::string_view(job.reading));
     job.report.flush();
     job.qel.flush();
     job.console.flush();
-    throw RunStop{kExitDeck};
+    throw RunStop{kExitDeck, 0, {}};
 }
 
 }  // namespace elsa

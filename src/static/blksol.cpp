@@ -28,7 +28,12 @@ void warn_negative(Job& job, int eq, double value) { io::write(job.report, kNega
 
 [[noreturn]] void stop_zero(Job& job, int eq) {
     io::write(job.report, kZeroDiagonal, eq);
-    stop_run(job);
+    // The console names the node and direction that has no stiffness: where
+    // the structure is a mechanism or lacks a support.
+    const std::string where = equation_name(job, eq);
+    stop_run(job, "ZERO DIAGONAL ENCOUNTERED DURING EQUATION SOLUTION AT EQUATION " + std::to_string(eq) +
+                      (where.empty() ? std::string() : " (" + where + ")") +
+                      ": THE STRUCTURE IS A MECHANISM THERE OR LACKS A SUPPORT");
 }
 
 // Reports the negative pivots of the block that follows equation e0 and
