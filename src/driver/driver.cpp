@@ -38,6 +38,15 @@ const char* analysis_name(int ind) {
     }
 }
 
+std::string analysis_label(int ndyn) {
+    static constexpr const char* kNames[5] = {"static analysis", "modal extraction", "forced response",
+                                              "response spectrum", "step-by-step integration"};
+    const int ind = std::abs(ndyn);
+    std::string name = ind <= 4 ? kNames[ind] : "analysis code " + std::to_string(ndyn);
+    if (ndyn < 0) name += " (restart)";
+    return name;
+}
+
 // The storage capacity has nine digits, so its field is nine columns wide.
 void print_control(Job& job) {
     io::write(job.report,
@@ -281,6 +290,7 @@ bool run_problem(Job& job) {
         job.work.clear(1, job.model.lfree - 1);
 
         job.reading = "the nodal point cards" + of_problem;
+        progress("nodal point input");
         job.eq.neqn = nodinp(job, ideq.data(), xc.data(), yc.data(), zc.data(), tc.data(), job.ctl.nnode);
         const std::size_t nsz = static_cast<std::size_t>(nn);
         job.vtk.set_nodes({xc.data(), nsz}, {yc.data(), nsz}, {zc.data(), nsz});
@@ -293,6 +303,7 @@ bool run_problem(Job& job) {
         for (int g = 0; g < job.ctl.ngroup; ++g) {
             const std::string group = " of group " + std::to_string(g + 1) + of_problem;
             job.reading = "the element group control card" + group;
+            progress("element stiffness formation", g + 1, job.ctl.ngroup);
             io::read(job.deck, "(14I5)", std::span<int>(job.kgroup.data(), 14));
             const ElementType* type = element_type(job.kgroup[0]);
             job.reading = "the cards of element group " + std::to_string(g + 1) +
@@ -333,6 +344,7 @@ bool run_problem(Job& job) {
                   job.eq.neqn, job.eq.mhband, job.eq.neqblk, job.eq.nblks);
         stamp(3);
         job.reading = "the nodal load cards" + of_problem;
+        progress("nodal load input");
         loads(job, job.work.ints(1), rblk.data(), rnode.data(), xmblk.data(), job.ctl.nnode, job.eq.neqblk,
               job.ctl.nlcase);
         stamp(4);
@@ -352,6 +364,7 @@ bool run_problem(Job& job) {
         job.model.lsec[3] = job.model.lsec[2] + static_cast<std::int64_t>(job.eq.neqblk) * nl;
         job.model.lsec[4] = job.model.lsec[3] + 4 * nl;
         job.reading = "the element load multiplier cards" + of_problem;
+        progress("total stiffness formation");
         assemb(job, amat.data(), rload.data(), elmult.data(), xmass.data(), job.eq.neltot, job.eq.nblks,
                static_cast<int>(ma), job.ctl.nlcase, job.eq.mhband, job.eq.rigtol, job.eq.nzmass);
         job.eigen.blocks_saved = ind >= 2 && ind <= 4 && !job.data_check();
@@ -366,6 +379,7 @@ bool run_problem(Job& job) {
     }
 
     job.reading = std::string("the cards of the ") + analysis_name(ind) + " analysis" + of_problem;
+    progress(analysis_label(job.ctl.ndyn).c_str());
     if (ind == 1) {
         if (job.ctl.modex == 0) {
             static_solution(job);
@@ -412,6 +426,7 @@ bool run_problem(Job& job) {
             job.timlog[static_cast<std::size_t>(k)] = job.timlog[static_cast<std::size_t>(k - 1)];
     print_time_log(job);
     job.report.flush();
+    progress_end();
     job.ends.back().completed = true;
     return true;
 }
@@ -457,15 +472,6 @@ void print_implied_decimals(Job& job) {
         io::write(job.console,
                   "(1X,'elsa: note: ',A,' more fields without a decimal point read with implied decimals')",
                   std::string_view(std::to_string(rest)));
-}
-
-std::string analysis_label(int ndyn) {
-    static constexpr const char* kNames[5] = {"static analysis", "modal extraction", "forced response",
-                                              "response spectrum", "step-by-step integration"};
-    const int ind = std::abs(ndyn);
-    std::string name = ind <= 4 ? kNames[ind] : "analysis code " + std::to_string(ndyn);
-    if (ndyn < 0) name += " (restart)";
-    return name;
 }
 
 // One line at the end of every run: the problems, how each ended, the report.
@@ -594,6 +600,7 @@ int run_job(Job& job, const std::string& scratch_dir) {
         job.dyn.stations = nullptr;
     }
     job.units.close_all(remove_scratch);
+    progress_end();
     closing_line(job, status);
     return status;
 }

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <span>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace elsa {
 
@@ -22,6 +25,59 @@ void wall_mark(const char* stage) {
     if (!enabled) return;
     const std::chrono::duration<double> since = Clock::now() - start;
     std::fprintf(stderr, "elsa: wall %8.3f s  %s\n", since.count(), stage);
+}
+
+namespace {
+
+struct ProgressLine {
+    using Clock = std::chrono::steady_clock;
+    bool terminal = ::isatty(STDERR_FILENO) == 1;
+    Clock::time_point run_start = Clock::now();
+    Clock::time_point phase_start = run_start;
+    Clock::time_point last_shown{};
+    std::string phase;
+    bool shown = false;
+};
+
+ProgressLine& progress_line() {
+    static ProgressLine line;
+    return line;
+}
+
+}  // namespace
+
+void progress(const char* phase, long done, long total) {
+    ProgressLine& p = progress_line();
+    if (!p.terminal) return;
+    const auto now = ProgressLine::Clock::now();
+    if (p.phase != phase) {
+        p.phase = phase;
+        p.phase_start = now;
+    }
+    using seconds = std::chrono::duration<double>;
+    if (seconds(now - p.run_start).count() < 2.0 || seconds(now - p.last_shown).count() < 0.5) return;
+    p.last_shown = now;
+    std::string line = "\r  " + p.phase;
+    if (total > 0 && done > 0) {
+        line += ": " + std::to_string(done) + " of " + std::to_string(total);
+        const double spent = seconds(now - p.phase_start).count();
+        const double left = spent / static_cast<double>(done) * static_cast<double>(total - done);
+        char est[48];
+        std::snprintf(est, sizeof est, ", about %.0f s left", left);
+        line += est;
+    }
+    line += "\x1b[K";  // the rest of an older, longer line goes
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    p.shown = true;
+}
+
+void progress_end() {
+    ProgressLine& p = progress_line();
+    if (!p.shown) return;
+    std::fputs("\r\x1b[K", stderr);
+    std::fflush(stderr);
+    p.shown = false;
 }
 
 void stop_run(Job& job, std::string reason) {

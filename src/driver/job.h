@@ -146,6 +146,15 @@ double timer();
 // run and the stage just finished on the standard error stream.
 void wall_mark(const char* stage);
 
+// Progress of a long run on the terminal: the phase and, when given, step
+// `done` of `total` with an estimate of the time left, on one line of the
+// standard error stream that is rewritten in place. Shown only when that
+// stream is a terminal, only once the run has taken a few seconds, and at
+// most a few times a second; never in the report, never in a pipe or file.
+void progress(const char* phase, long done = 0, long total = 0);
+// Clears the progress line (at the end of a phase and of the run).
+void progress_end();
+
 // Orderly stop of the analysis, its message already in the report: flushes
 // the report, leaves the named scratch files, exit status kExitStopped. The
 // console names `reason`, or, when it is empty, the report's last line.
