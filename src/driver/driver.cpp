@@ -460,12 +460,14 @@ void print_implied_decimals(Job& job) {
     for (const io::InUnit::ImpliedDecimal& n : kept) {
         std::string text = n.text;
         std::replace(text.begin(), text.end(), '\t', ' ');
+        std::string value = io::format("(1PE13.6)", n.value);
+        value.erase(0, value.find_first_not_of(' '));
         io::write(job.console,
-                  "(1X,'elsa: note: line ',A,', columns ',A,' (',A,'): ''',A,''' has no decimal point and reads ',"
-                  "1PE13.6)",
+                  "(1X,'elsa: note: line ',A,', columns ',A,' (',A,'): ''',A,''' has no decimal point and reads ',A)",
                   std::string_view(std::to_string(n.line)),
                   std::string_view(std::to_string(n.column) + "-" + std::to_string(n.column + n.width - 1)),
-                  std::string_view(n.descriptor), std::string_view(text), n.value);
+                  std::string_view(n.descriptor), std::string_view(text), std::string_view(value));
+
     }
     const long rest = job.deck.implied_count() - static_cast<long>(kept.size());
     if (rest > 0)
