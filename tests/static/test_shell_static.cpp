@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/job.h"
 #include "support.h"
 
 namespace {
@@ -601,7 +602,7 @@ TEST(ShellStatic, BadElementDataStops) {
                       card("%5d%5d%5d%5d%5d%5d%5d%5d%10.3f", 2, 2, 3, 6, 5, 0, 0, 0, 0.1);
     TempDir dir;
     const auto r = run_elsa(dir, d.text());
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, elsa::kExitStopped);
     EXPECT_NE(r.report.find("\n CARD FOR ELEMENT (    1) IS IN ERROR.\n"), std::string::npos);
     EXPECT_NE(r.console.find("Stop - Program terminated."), std::string::npos);
 }
