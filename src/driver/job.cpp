@@ -60,11 +60,14 @@ void progress(const char* phase, long done, long total) {
     std::string line = "\r  " + p.phase;
     if (total > 0 && done > 0) {
         line += ": " + std::to_string(done) + " of " + std::to_string(total);
+        // The estimate needs some of the phase behind it to mean anything.
         const double spent = seconds(now - p.phase_start).count();
-        const double left = spent / static_cast<double>(done) * static_cast<double>(total - done);
-        char est[48];
-        std::snprintf(est, sizeof est, ", about %.0f s left", left);
-        line += est;
+        if (spent >= 1.0) {
+            const double left = spent / static_cast<double>(done) * static_cast<double>(total - done);
+            char est[48];
+            std::snprintf(est, sizeof est, ", about %.0f s left", left);
+            line += est;
+        }
     }
     line += "\x1b[K";  // the rest of an older, longer line goes
     std::fputs(line.c_str(), stderr);
