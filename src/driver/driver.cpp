@@ -40,7 +40,7 @@ const char* analysis_name(int ind) {
 
 std::string analysis_label(int ndyn) {
     static constexpr const char* kNames[5] = {"static analysis", "modal extraction", "forced response",
-                                              "response spectrum", "step-by-step integration"};
+                                              "response spectrum analysis", "step-by-step integration"};
     const int ind = std::abs(ndyn);
     std::string name = ind <= 4 ? kNames[ind] : "analysis code " + std::to_string(ndyn);
     if (ndyn < 0) name += " (restart)";
@@ -378,8 +378,9 @@ bool run_problem(Job& job) {
         }
     }
 
-    job.reading = std::string("the cards of the ") + analysis_name(ind) + " analysis" + of_problem;
-    progress(analysis_label(job.ctl.ndyn).c_str());
+    const std::string analysis = analysis_label(job.ctl.ndyn);
+    job.reading = "the cards of the " + analysis + of_problem;
+    progress(analysis.c_str());
     if (ind == 1) {
         if (job.ctl.modex == 0) {
             static_solution(job);
@@ -467,7 +468,6 @@ void print_implied_decimals(Job& job) {
                   std::string_view(std::to_string(n.line)),
                   std::string_view(std::to_string(n.column) + "-" + std::to_string(n.column + n.width - 1)),
                   std::string_view(n.descriptor), std::string_view(text), std::string_view(value));
-
     }
     const long rest = job.deck.implied_count() - static_cast<long>(kept.size());
     if (rest > 0)
