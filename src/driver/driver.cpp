@@ -38,6 +38,15 @@ const char* analysis_name(int ind) {
     }
 }
 
+std::string analysis_label(int ndyn) {
+    static constexpr const char* kNames[5] = {"static analysis", "modal extraction", "forced response",
+                                              "response spectrum analysis", "step-by-step integration"};
+    const int ind = std::abs(ndyn);
+    std::string name = ind <= 4 ? kNames[ind] : "analysis code " + std::to_string(ndyn);
+    if (ndyn < 0) name += " (restart)";
+    return name;
+}
+
 // The storage capacity has nine digits, so its field is nine columns wide.
 void print_control(Job& job) {
     io::write(job.report,
@@ -202,6 +211,9 @@ bool run_problem(Job& job) {
         wall_mark(kStage[static_cast<std::size_t>(k)]);
     };
     stamp(1);
+    const int problem = static_cast<int>(job.ends.size()) + 1;
+    const std::string of_problem = " of problem " + std::to_string(problem);
+    job.reading = "the title and control cards" + of_problem;
 
     // Title and control cards; end of file anywhere in them ends the run.
     job.ctl.title.fill(' ');
@@ -223,6 +235,7 @@ bool run_problem(Job& job) {
     job.ctl.n10sv = ctl[8];
     if (job.ctl.modex > 0) job.ctl.modex = 1;
     if (job.ctl.nnode == 0) return false;
+    job.ends.push_back({job.ctl.ndyn, job.ctl.modex != 0, false, false});
     // A record held back in the work array goes to its unit before a new
     // problem lays the array out again. (At the end of the deck the files are
     // removed instead, and it is never written.)
@@ -276,6 +289,8 @@ bool run_problem(Job& job) {
         job.model.lsec = {0, ideq.word(), xc.word(), yc.word(), zc.word(), tc.word()};
         job.work.clear(1, job.model.lfree - 1);
 
+        job.reading = "the nodal point cards" + of_problem;
+        progress("nodal point input");
         job.eq.neqn = nodinp(job, ideq.data(), xc.data(), yc.data(), zc.data(), tc.data(), job.ctl.nnode);
         const std::size_t nsz = static_cast<std::size_t>(nn);
         job.vtk.set_nodes({xc.data(), nsz}, {yc.data(), nsz}, {zc.data(), nsz});
@@ -288,12 +303,28 @@ bool run_problem(Job& job) {
         job.unit(io::kUnitStress).rewind();
         job.unit(io::kUnitElements).rewind();
         for (int g = 0; g < job.ctl.ngroup; ++g) {
+            const std::string group = " of group " + std::to_string(g + 1) + of_problem;
+            job.reading = "the element group control card" + group;
+            progress("element stiffness formation", g + 1, job.ctl.ngroup);
             io::read(job.deck, "(14I5)", std::span<int>(job.kgroup.data(), 14));
+            const ElementType* type = element_type(job.kgroup[0]);
+            job.reading = "the cards of element group " + std::to_string(g + 1) +
+                          (type ? " (" + std::string(type->name) + ")" : std::string()) + of_problem;
             const std::span<const int> kg(job.kgroup.data(), 14);
             if (job.data_check()) job.unit(io::kUnitModel).write({kg});
             job.unit(io::kUnitStress).write({kg});
             job.eq.neltot += job.kgroup[1];
+            const bool checking = job.data_check();
             elgrup(job, job.kgroup[0]);
+            // An element routine that found a data error switches the problem to data check.
+            if (job.data_check() && !checking) {
+                job.ends.back().switched = true;
+                io::write(job.console,
+                          "(1X,'elsa: a data error in element group ',A,' switched problem ',A,' to data check: the "
+                          "deck is read and printed to its end but not solved (the report shows the error)')",
+                          std::string_view(std::to_string(g + 1)), std::string_view(std::to_string(problem)));
+                job.console.flush();
+            }
         }
 
         block_size(job, ind);
@@ -314,6 +345,8 @@ bool run_problem(Job& job) {
                   "'  NUMBER OF BLOCKS               =',I5)",
                   job.eq.neqn, job.eq.mhband, job.eq.neqblk, job.eq.nblks);
         stamp(3);
+        job.reading = "the nodal load cards" + of_problem;
+        progress("nodal load input");
         loads(job, job.work.ints(1), rblk.data(), rnode.data(), xmblk.data(), job.ctl.nnode, job.eq.neqblk,
               job.ctl.nlcase);
         stamp(4);
@@ -332,6 +365,8 @@ bool run_problem(Job& job) {
         job.model.lsec[2] = 1 + static_cast<std::int64_t>(job.eq.neqblk) * mh;
         job.model.lsec[3] = job.model.lsec[2] + static_cast<std::int64_t>(job.eq.neqblk) * nl;
         job.model.lsec[4] = job.model.lsec[3] + 4 * nl;
+        job.reading = "the element load multiplier cards" + of_problem;
+        progress("total stiffness formation");
         assemb(job, amat.data(), rload.data(), elmult.data(), xmass.data(), job.eq.neltot, job.eq.nblks,
                static_cast<int>(ma), job.ctl.nlcase, job.eq.mhband, job.eq.rigtol, job.eq.nzmass);
         job.eigen.blocks_saved = ind >= 2 && ind <= 4 && !job.data_check();
@@ -349,6 +384,9 @@ bool run_problem(Job& job) {
         }
     }
 
+    const std::string analysis = analysis_label(job.ctl.ndyn);
+    job.reading = "the cards of the " + analysis + of_problem;
+    progress(analysis.c_str());
     if (ind == 1) {
         if (job.ctl.modex == 0) {
             static_solution(job);
@@ -396,6 +434,8 @@ bool run_problem(Job& job) {
             job.timlog[static_cast<std::size_t>(k)] = job.timlog[static_cast<std::size_t>(k - 1)];
     print_time_log(job);
     job.report.flush();
+    progress_end();
+    job.ends.back().completed = true;
     return true;
 }
 
@@ -418,6 +458,63 @@ void fault_message(Job& job, const std::string& message) {
     job.console.flush_quietly();
     std::fprintf(stderr, "elsa: %s\n", message.c_str());
     std::fflush(stderr);
+}
+
+// The first fields read with implied decimals, each with its card line,
+// columns, text and value, then the count of the rest. Console only: the
+// reading is the deck's own, the note is for the user who forgot a point.
+void print_implied_decimals(Job& job) {
+    const auto& kept = job.deck.implied();
+    for (const io::InUnit::ImpliedDecimal& n : kept) {
+        std::string text = n.text;
+        std::replace(text.begin(), text.end(), '\t', ' ');
+        std::string value = io::format("(1PE13.6)", n.value);
+        value.erase(0, value.find_first_not_of(' '));
+        io::write(job.console,
+                  "(1X,'elsa: note: line ',A,', columns ',A,' (',A,'): ''',A,''' has no decimal point and reads ',A)",
+                  std::string_view(std::to_string(n.line)),
+                  std::string_view(std::to_string(n.column) + "-" + std::to_string(n.column + n.width - 1)),
+                  std::string_view(n.descriptor), std::string_view(text), std::string_view(value));
+    }
+    const long rest = job.deck.implied_count() - static_cast<long>(kept.size());
+    if (rest > 0)
+        io::write(job.console,
+                  "(1X,'elsa: note: ',A,' more fields without a decimal point read with implied decimals')",
+                  std::string_view(std::to_string(rest)));
+}
+
+// One line at the end of every run: the problems, how each ended, the report.
+void closing_line(Job& job, int status) {
+    std::string line = "elsa: end of run: ";
+    const std::size_t n = job.ends.size();
+    if (n == 0)
+        line += "no problem in the deck";
+    else
+        line += std::to_string(n) + (n == 1 ? " problem" : " problems");
+    for (std::size_t p = 0; p < n; ++p) {
+        const Job::ProblemEnd& e = job.ends[p];
+        line += p == 0 ? ": " : ", ";
+        line += std::to_string(p + 1) + " " + analysis_label(e.ndyn) + " ";
+        if (e.completed)
+            line += e.switched           ? "not solved (a data error switched it to data check)"
+                    : e.data_check_asked ? "data check completed"
+                                         : "completed";
+        else if (status == kExitStopped)
+            line += "stopped";
+        else if (status == kExitDeck)
+            line += "stopped by an error";
+        else if (status == kExitFault)
+            line += "stopped by a fault";
+        else
+            line += "stopped with return code " + std::to_string(status);
+    }
+    line += "; report in " + (job.report_name.empty() ? std::string("the output file") : job.report_name) + ", exit status " + std::to_string(status);
+    try {
+        io::write(job.console, "(1X,A)", std::string_view(line));
+        job.console.flush();
+    } catch (const io::WriteError&) {
+        // the console is what failed; its fault has been reported on the error stream
+    }
 }
 
 }  // namespace
@@ -453,7 +550,8 @@ int run_job(Job& job, const std::string& scratch_dir) {
             } catch (const io::CardError& e) {
                 deck_error(job, "CARD AT LINE " + std::to_string(e.line) + ", COLUMNS " + std::to_string(e.column) +
                                     "-" + std::to_string(e.column + e.width - 1) + " (" + e.descriptor +
-                                    "): FIELD '" + e.field + "' CANNOT BE READ");
+                                    "): FIELD '" + e.field + "' CANNOT BE READ" +
+                                    (e.note.empty() ? std::string() : "; " + e.note));
             } catch (const io::ScratchError& e) {
                 deck_error(job, std::string("FILE ERROR: ") + e.what());
             } catch (const io::ReadError& e) {
@@ -461,14 +559,24 @@ int run_job(Job& job, const std::string& scratch_dir) {
             }
         } catch (const RunStop& s) {
             status = s.status;
-            // An orderly stop of the analysis keeps the scratch files for inspection;
-            // a deck that could not be read leaves nothing of value in them.
-            remove_scratch = s.status != 0 && s.code == 0;
+            // An orderly stop of the analysis keeps the named scratch files for
+            // inspection; a deck that could not be read leaves nothing of value in them.
+            remove_scratch = s.status == kExitDeck;
             if (s.code != 0)
                 io::write(job.console, "(1X,'Return code ',A)", std::string_view(std::to_string(s.code)));
             else
                 io::write(job.console, "(1X,'Stop - Program terminated.')");
+            if (s.status != kExitDeck) {
+                io::write(job.console, "(1X,'elsa: the analysis stopped: ',A)", std::string_view(s.reason));
+            }
         }
+        print_implied_decimals(job);
+        // Every problem ran to its end, but one that a data error switched to
+        // data check was not solved.
+        if (status == 0)
+            for (const Job::ProblemEnd& e : job.ends)
+                if (e.switched) status = kExitDataCheck;
+
         // The end of every run that got this far: what is buffered must reach
         // the files, or the run has failed after all.
         job.report.flush();
@@ -501,6 +609,8 @@ int run_job(Job& job, const std::string& scratch_dir) {
         job.dyn.stations = nullptr;
     }
     job.units.close_all(remove_scratch);
+    progress_end();
+    closing_line(job, status);
     return status;
 }
 

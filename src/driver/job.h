@@ -23,6 +23,7 @@ namespace elsa {
 struct RunStop {
     int status = 0;
     int code = 0;  // a numbered stop: shown on the console as "Return code n"
+    std::string reason;  // an orderly stop of the analysis: why, in one line for the console
 };
 
 // Exit statuses chosen for conditions the deck cannot recover from.
@@ -34,6 +35,15 @@ inline constexpr int kExitFault = 3;  // out of memory, or a fault of the progra
 // status cannot carry (outside 1..255) ends with this one, the code itself
 // still being printed.
 inline constexpr int kExitLargeCode = 4;
+// The analysis stopped in order with its message in the report (a zero
+// diagonal, a beam of zero length, storage exceeded, ...); the problems
+// before it completed.
+inline constexpr int kExitStopped = 5;
+// The deck was read to its end, but a data error found by an element routine
+// switched a problem to data check, so it was not solved.
+inline constexpr int kExitDataCheck = 6;
+// Another run holds the working folder.
+inline constexpr int kExitBusy = 7;
 
 // The control card of the problem (as read; MODEX above 0 already 1,
 // NEQBIN and NLCASE adjusted after the control information is printed).
@@ -99,6 +109,19 @@ struct Job {
     // Names as given on the console (20 characters each).
     std::array<char, 20> infile{};
     std::array<char, 20> outfile{};
+    std::string report_name;  // the report's file name in full
+
+    // How the problems of the run ended, for the closing console line.
+    struct ProblemEnd {
+        int ndyn = 0;
+        bool data_check_asked = false;  // MODEX on the control card
+        bool switched = false;          // a data error switched it to data check
+        bool completed = false;         // it reached its time log
+    };
+    // What the run is reading, for the console line of a deck error ("the
+    // nodal point cards of problem 1").
+    std::string reading;
+    std::vector<ProblemEnd> ends;
 
     ControlCard ctl;
     EquationParameters eq;
@@ -125,8 +148,22 @@ double timer();
 // run and the stage just finished on the standard error stream.
 void wall_mark(const char* stage);
 
-// Orderly stop: flushes the report, leaves the scratch files, exit status 0.
-[[noreturn]] void stop_run(Job& job);
+// Progress of a long run on the terminal: the phase and, when given, step
+// `done` of `total` with an estimate of the time left, on one line of the
+// standard error stream that is rewritten in place. Shown only when that
+// stream is a terminal, only once the run has taken a few seconds, and at
+// most a few times a second; never in the report, never in a pipe or file.
+void progress(const char* phase, long done = 0, long total = 0);
+// Clears the progress line (at the end of a phase and of the run).
+void progress_end();
+
+// Orderly stop of the analysis, its message already in the report: flushes
+// the report, leaves the named scratch files, exit status kExitStopped. The
+// console names `reason`, or, when it is empty, the report's last line.
+[[noreturn]] void stop_run(Job& job, std::string reason = {});
+// Equation `eq` by its node and direction ("NODE 3, Y TRANSLATION"), from the
+// equation numbers the nodal point input saved; empty when they are not there.
+std::string equation_name(Job& job, int eq);
 // Numbered stop of an element routine: flushes the report, shows "Return code"
 // and the code on the console; the exit status is the code (kExitLargeCode
 // when the code is outside 1..255).

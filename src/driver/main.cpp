@@ -10,13 +10,20 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "driver/files.h"
 #include "driver/job.h"
 #include "io/layout.h"
 
 namespace {
 
-std::string trimmed(const std::array<char, 20>& a) {
-    std::string s(a.data(), a.size());
+// A file name answered on the console: the whole line, of any length, without
+// the blanks around it.
+std::string console_name(elsa::io::InUnit& keyboard) {
+    if (!keyboard.next_card()) throw elsa::io::DeckEnd(keyboard.line_number());
+    std::string s(keyboard.card());
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            throw elsa::io::CardError(keyboard.line_number(), 1, static_cast<int>(s.size()), s, "A");
     const auto b = s.find_first_not_of(' ');
     if (b == std::string::npos) return {};
     const auto e = s.find_last_not_of(' ');
@@ -35,7 +42,7 @@ std::string viewer_stem(const std::string& report) {
 }
 
 constexpr const char* kUsage =
-    "usage: elsa [--vtk] [--reactions] [INPUT OUTPUT]\n"
+    "usage: elsa [--vtk] [--reactions] [--overwrite] [INPUT OUTPUT]\n"
     "  Without INPUT and OUTPUT the file names are asked for on the console.\n"
     "  The input deck, card by card: docs/input.md in the source tree.\n"
     "  --vtk   also write the model and results for the ParaView viewer next to\n"
@@ -50,6 +57,9 @@ constexpr const char* kUsage =
     "          load case, the support reactions at every node with a held degree\n"
     "          of freedom or a boundary spring, and the sums of the applied loads\n"
     "          and of the reactions about the origin\n"
+    "  --overwrite  replace OUTPUT even when it exists and is not a report of\n"
+    "          this program (a report is always replaced; the input deck and the\n"
+    "          files the run writes for itself never are)\n"
     "  --help  print this text\n";
 
 void set_name(std::array<char, 20>& slot, const std::string& name) {
@@ -63,8 +73,7 @@ int run(int argc, char** argv) {
     job.console.attach(stdout, true);
     job.console.set_name("console output");
 
-    bool vtk = false;
-    bool reactions = false;
+    bool vtk = false, reactions = false, overwrite = false;
     std::vector<std::string> files;
     for (int a = 1; a < argc; ++a) {
         const std::string arg = argv[a];
@@ -76,6 +85,8 @@ int run(int argc, char** argv) {
             vtk = true;
         else if (arg == "--reactions")
             reactions = true;
+        else if (arg == "--overwrite")
+            overwrite = true;
         else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
             std::fprintf(stderr, "elsa: unknown option %s\n%s", arg.c_str(), kUsage);
             return kExitFiles;
@@ -85,6 +96,15 @@ int run(int argc, char** argv) {
     if (files.size() != 0 && files.size() != 2) {
         std::fputs(kUsage, stderr);
         return kExitFiles;
+    }
+    // One run per working folder: the scratch files and qelout.txt of a
+    // second run would mix with this one's.
+    FolderLock lock;
+    std::string lock_message;
+    const FolderLock::Result locked = lock.acquire(".", lock_message);
+    if (locked != FolderLock::Result::taken) {
+        std::fprintf(stderr, "%s\n", lock_message.c_str());
+        return locked == FolderLock::Result::busy ? kExitBusy : kExitDeck;
     }
     greet(job);
 
@@ -99,12 +119,10 @@ int run(int argc, char** argv) {
         try {
             io::write(job.console, "(/,1X,'* ENTER INPUT FILE NAME *',/)");
             job.console.flush();
-            job.infile.fill(' ');
-            io::read(keyboard, "(A20)", io::Chars{job.infile.data(), 20});
+            in_name = console_name(keyboard);
             io::write(job.console, "(1X,'* ENTER OUTPUT FILE NAME *',/)");
             job.console.flush();
-            job.outfile.fill(' ');
-            io::read(keyboard, "(A20)", io::Chars{job.outfile.data(), 20});
+            out_name = console_name(keyboard);
         } catch (const io::DeckEnd&) {
             job.console.flush_quietly();
             std::fprintf(stderr, "elsa: no file name given on the console\n");
@@ -118,8 +136,8 @@ int run(int argc, char** argv) {
             std::fprintf(stderr, "elsa: a file name on the console holds a control character\n");
             return kExitFiles;
         }
-        in_name = trimmed(job.infile);
-        out_name = trimmed(job.outfile);
+        set_name(job.infile, in_name);
+        set_name(job.outfile, out_name);
     }
     job.console.flush();
 
@@ -132,13 +150,30 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "elsa: cannot open the input file %s: %s\n", in_name.c_str(), std::strerror(errno));
         return kExitFiles;
     }
+    // Nothing is opened for writing before the files of the run are known to
+    // be distinct from the deck and from each other.
+    const std::string refusal =
+        check_run_files(in_name, out_name, run_files(".", vtk ? viewer_stem(out_name) : std::string()), overwrite);
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "%s\n", refusal.c_str());
+        std::fclose(in);
+        return kExitFiles;
+    }
     std::FILE* out = std::fopen(out_name.c_str(), "w");
     if (!out) {
         std::fprintf(stderr, "elsa: cannot create the output file %s: %s\n", out_name.c_str(), std::strerror(errno));
         std::fclose(in);
         return kExitFiles;
     }
-    if (vtk) job.vtk.enable(viewer_stem(out_name));
+    if (vtk) {
+        job.vtk.enable(viewer_stem(out_name));
+        const FileId deck_id = file_id(in_name), report_id = file_id(out_name);
+        job.vtk.guard([deck_id, report_id](const std::string& path) {
+            const FileId id = file_id(path);
+            return same_file(id, deck_id) || same_file(id, report_id);
+        });
+    }
+    job.report_name = out_name;
     job.reactions.enabled = reactions;
     job.deck = io::InUnit(in, in_name);
     job.report.attach(out, false);

@@ -132,6 +132,7 @@ void stpint(Job& job, const linalg::BlockedBand& sys, const std::vector<double>&
     };
     int kb = 0;
     for (int m = 1; m <= job.step.nsteps; ++m) {
+        progress("step-by-step integration, time step", m, job.step.nsteps);
         u2.read({std::span<double>(r)});
         for (std::size_t i = 0; i < n; ++i) r[i] += xmass[i] * (c.b1 * u[i] + c.b2 * v[i] + c.b3 * acc[i]);
         solver.solve(r.data());

@@ -339,6 +339,7 @@ void sspceb(Job& job, Eigen& e, const Blocks& s, int nitv) {
     int ncyc = 0;
     do {
         ++ncyc;
+        progress("subspace iteration, cycle (at most)", ncyc, e.maxcyc);
         io::write(job.report, "(/,/,/,/,' ITERATION NUMBER (*SSPCEB*) = ',I4,/,/,/,/,1X)", ncyc);
         const double c0 = timer();
         vecsol(job, e, s, nitv, sa.data(), sb.data(), sc.data(), st.data());

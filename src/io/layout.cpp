@@ -1,5 +1,7 @@
 #include "io/layout.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -49,13 +51,22 @@ public:
 namespace {
 
 std::string describe(const Ins& in) {
+    char letter = 0;
     switch (in.op) {
-    case Op::I: return "I" + std::to_string(in.w);
-    case Op::F: return "F" + std::to_string(in.w) + "." + std::to_string(in.d);
-    case Op::E: return "E" + std::to_string(in.w) + "." + std::to_string(in.d);
-    case Op::A: return in.w < 0 ? std::string("A") : "A" + std::to_string(in.w);
+    case Op::I: letter = 'I'; break;
+    case Op::F: letter = 'F'; break;
+    case Op::E: letter = 'E'; break;
+    case Op::A: letter = 'A'; break;
     default: return {};
     }
+    char buf[32];
+    if (in.op == Op::F || in.op == Op::E)
+        std::snprintf(buf, sizeof buf, "%c%d.%d", letter, in.w, in.d);
+    else if (in.w >= 0)
+        std::snprintf(buf, sizeof buf, "%c%d", letter, in.w);
+    else
+        std::snprintf(buf, sizeof buf, "%c", letter);
+    return buf;
 }
 
 bool is_data(Op op) { return op == Op::I || op == Op::F || op == Op::E || op == Op::A; }
@@ -794,7 +805,8 @@ bool parse_int(std::string_view f, std::int64_t& out) {
 // blank needs a digit before its exponent: a sign, a point or an exponent
 // alone ("-", ".", "E5", "+-38", ".E39") is a typing slip and cannot be read,
 // where taking it as zero would silently lose a load or a coordinate.
-bool parse_real(std::string_view f, int d, int k, double& out) {
+bool parse_real(std::string_view f, int d, int k, double& out, bool& implied) {
+    implied = false;
     std::size_t i = 0;
     const std::size_t n = f.size();
     auto skip = [&] { while (i < n && is_blank(f[i])) ++i; };
@@ -859,6 +871,7 @@ bool parse_real(std::string_view f, int d, int k, double& out) {
     }
     if (!has_exp) {
         if (!point) exp -= d;
+        implied = !point && d > 0;
         exp -= k;
     }
     if (nd == 0) {
@@ -896,11 +909,19 @@ bool has_control(std::string_view card, std::size_t col, std::size_t w) {
 }
 
 // The field as quoted in the message: control characters show as '?', so
-// that the message itself stays a plain line.
+// that the message itself stays a plain line; a TAB, the usual slip of an
+// editor, is named with its column.
 [[noreturn]] void bad_field(const InUnit& u, std::size_t col, int w, std::string_view f, const Ins& in) {
     std::string shown(f);
     std::replace_if(shown.begin(), shown.end(), is_control, '?');
-    throw CardError(u.line_number(), static_cast<int>(col) + 1, w, std::move(shown), describe(in));
+    CardError e(u.line_number(), static_cast<int>(col) + 1, w, std::move(shown), describe(in));
+    const auto tab = f.find('\t');
+    if (tab != std::string_view::npos) {
+        e.note = "A TAB CHARACTER IN COLUMN ";
+        e.note += std::to_string(col + tab + 1);
+        e.note += " (SHOWN AS ?): CARD FIELDS ARE COUNTED IN COLUMNS, TYPE BLANKS INSTEAD";
+    }
+    throw e;
 }
 
 // Aw into a slot of `len` bytes.
@@ -918,13 +939,20 @@ void get_text(std::string_view card, std::size_t col, int w, char* slot, int len
     }
 }
 
-void get_item(const InUnit& u, std::string_view card, std::size_t col, const Layout& lay, const Ins& in, int scale,
+void get_item(InUnit& u, std::string_view card, std::size_t col, const Layout& lay, const Ins& in, int scale,
               const InItem& it, std::size_t k) {
     if (in.op == Op::A) {
         const int w = in.w >= 0 ? in.w
                       : it.kind == InItem::Text ? it.len
                       : it.kind == InItem::Int  ? static_cast<int>(sizeof(int))
                                                 : static_cast<int>(sizeof(double));
+        // A TAB in text (a title, a description) is read as one blank.
+        std::string untabbed;
+        if (card.find('\t') != std::string_view::npos) {
+            untabbed.assign(card);
+            std::replace(untabbed.begin(), untabbed.end(), '\t', ' ');
+            card = untabbed;
+        }
         if (has_control(card, col, static_cast<std::size_t>(w))) bad_field(u, col, w, field_of(card, col, w), in);
         switch (it.kind) {
         case InItem::Text: return get_text(card, col, in.w, it.cp + k * static_cast<std::size_t>(it.stride), it.len);
@@ -955,8 +983,12 @@ void get_item(const InUnit& u, std::string_view card, std::size_t col, const Lay
     }
     if (it.kind != InItem::Real) mismatch(lay, in, "an integer");
     double v = 0.0;
-    if (!parse_real(f, in.d, scale, v)) bad_field(u, col, in.w, f, in);
+    bool implied = false;
+    if (!parse_real(f, in.d, scale, v, implied)) bad_field(u, col, in.w, f, in);
     it.dp[k] = v;
+    // Digits without a point in a field with implied decimals are rescaled;
+    // the reading stays, but the user hears of it (a zero is the same either way).
+    if (implied && v != 0.0) u.note_implied(static_cast<int>(col) + 1, in.w, f, describe(in), v);
 }
 
 bool run_read(InUnit& u, const Layout& lay, const InItem* items, std::size_t n, bool optional) {

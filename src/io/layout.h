@@ -55,6 +55,7 @@ struct CardError : std::runtime_error {
     int width;          // field width
     std::string field;  // the field's characters
     std::string descriptor;  // e.g. "I5"
+    std::string note;        // what is wrong with the field, when the program can tell (a TAB)
 };
 
 // A layout string that cannot be parsed (a programming error, never deck data).

@@ -450,7 +450,9 @@ void ScratchSet::open_all(const std::string& dir) {
 }
 
 void ScratchSet::close_all(bool remove) {
-    for (int u : {1, 2, 3, 4, 7, 8, 9, 10}) units_[u].close(remove);
+    // Units 1 and 7 have unique names that nothing else can use: they go at
+    // every end of the run, or every stopped run would leave two more behind.
+    for (int u : {1, 2, 3, 4, 7, 8, 9, 10}) units_[u].close(remove || u == 1 || u == 7);
 }
 
 void ScratchSet::settle_all() {

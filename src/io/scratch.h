@@ -174,7 +174,8 @@ public:
     // Opens all units in `dir`: NT2, NT3, NT4, NT8, NT9, NT10 and unique names
     // for units 1 and 7.
     void open_all(const std::string& dir = ".");
-    // Closes all units, deleting their files.
+    // Closes all units, deleting the files of units 1 and 7 always and the
+    // named ones (NT2 ... NT10) when `remove` is set.
     void close_all(bool remove = true);
     // Writes every record held back.
     void settle_all();

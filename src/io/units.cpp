@@ -47,8 +47,24 @@ bool InUnit::next_card() {
     return true;
 }
 
+void InUnit::note_implied(int column, int width, std::string_view text, std::string descriptor, double value) {
+    ++implied_count_;
+    if (implied_.size() < kImpliedKept) implied_.push_back({line_, column, width, std::string(text), std::move(descriptor), value});
+}
+
+std::string OutUnit::last_text() const {
+    std::string t;
+    for (const char c : last_) {
+        if (c == ' ' && (t.empty() || t.back() == ' ')) continue;
+        t.push_back(c);
+    }
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+}
+
 void OutUnit::put_line(std::string_view line) {
     if (cc_ && !line.empty()) line.remove_prefix(1);
+    if (line.find_first_not_of(' ') != std::string_view::npos) last_.assign(line);
     if (capture_) {
         captured_.append(line);
         captured_.push_back('\n');

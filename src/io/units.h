@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace elsa::io {
 
@@ -39,7 +40,23 @@ public:
     long line_number() const { return line_; }
     const std::string& name() const { return name_; }
 
+    // A field read with implied decimals: digits typed without a point in a
+    // field whose layout gives decimals (-10 in F10.4 reads -0.001).
+    struct ImpliedDecimal {
+        long line;
+        int column, width;
+        std::string text, descriptor;
+        double value;
+    };
+    static constexpr std::size_t kImpliedKept = 5;
+    // Counts the field; the first kImpliedKept are kept for the notes.
+    void note_implied(int column, int width, std::string_view text, std::string descriptor, double value);
+    const std::vector<ImpliedDecimal>& implied() const { return implied_; }
+    long implied_count() const { return implied_count_; }
+
 private:
+    std::vector<ImpliedDecimal> implied_;
+    long implied_count_ = 0;
     std::FILE* file_ = nullptr;
     std::string text_;          // in-memory deck
     std::size_t text_pos_ = 0;
@@ -74,6 +91,10 @@ public:
     void clear_captured() { captured_.clear(); }
 
     void put_line(std::string_view line);
+    // The last line written that was not blank, its blanks at both ends
+    // dropped and runs of blanks inside made one (a stop message for the
+    // console).
+    std::string last_text() const;
     // Hands the buffered lines to the file and flushes it.
     void flush();
     // As flush, but a failure only marks the unit failed (for ends of runs
@@ -100,6 +121,7 @@ private:
     bool capture_ = false;
     std::string buf_;
     std::string captured_;
+    std::string last_;  // last line that was not blank
 };
 
 }  // namespace elsa::io

@@ -1,6 +1,8 @@
 // Nodal loads and masses: cards in increasing node order, sorted into equation
 // order and written one record per equation block on unit 3.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "model/model.h"
 
@@ -46,6 +48,22 @@ void loads(Job& job, const int* ideq, double* rblk, double* rnode, double* xmblk
         prev = n;
     };
 
+    // A load or mass on a degree of freedom without an equation (fixed, or
+    // tied to a master node) has no effect; the console says so for the first
+    // few, then counts the rest.
+    static constexpr const char* kDirection[6] = {"X FORCE", "Y FORCE", "Z FORCE", "X MOMENT", "Y MOMENT", "Z MOMENT"};
+    constexpr int kNotes = 5;
+    int lost = 0;
+    std::vector<long> line_of(nl + 1, 0);  // card line of the node's mass (0) and of each load case
+    auto note_lost = [&](int node, int k, int lcase, double value) {
+        if (value == 0.0 || ++lost > kNotes) return;
+        const std::string what = lcase < 1 ? "the mass" : "the load of load case " + std::to_string(lcase);
+        io::write(job.console, "(1X,'elsa: note: ',A,' on node ',A,', ',A,' (card at line ',A,') is on a fixed "
+                               "degree of freedom (no equation) and has no effect')",
+                  std::string_view(what), std::string_view(std::to_string(node)), std::string_view(kDirection[k]),
+                  std::string_view(std::to_string(line_of[static_cast<std::size_t>(std::max(lcase, 0))])));
+    };
+
     double mnode[6];
     for (int c = 1; c <= nnode; ++c) {
         std::fill(mnode, mnode + 6, 0.0);
@@ -61,12 +79,17 @@ void loads(Job& job, const int* ideq, double* rblk, double* rnode, double* xmblk
                 std::copy(v, v + 6,
                           job.reactions.nodal.begin() +
                               static_cast<std::ptrdiff_t>(6 * ((c - 1) * nl + static_cast<std::size_t>(l - 1))));
+            line_of[static_cast<std::size_t>(std::max(l, 0))] = job.deck.line_number();
             next_card();
         }
         if (!exec) continue;
         for (int k = 0; k < 6; ++k) {
             const int ii = ideq[static_cast<std::size_t>(k) * nnode + (c - 1)] - koff;
-            if (ii <= 0) continue;
+            if (ii <= 0) {
+                note_lost(c, k, 0, mnode[k]);
+                for (std::size_t lc = 0; lc < nl; ++lc) note_lost(c, k, static_cast<int>(lc) + 1, rnode[lc * 6 + k]);
+                continue;
+            }
             for (std::size_t lc = 0; lc < nl; ++lc) rblk[lc * nb + (ii - 1)] = rnode[lc * 6 + k];
             xmblk[ii - 1] = mnode[k];
             if (ii == neqblk) {
@@ -78,6 +101,9 @@ void loads(Job& job, const int* ideq, double* rblk, double* rnode, double* xmblk
     }
     // Every node is processed now, so the card left pending is the blank end card.
     if (exec) write_block();
+    if (lost > kNotes)
+        io::write(job.console, "(1X,'elsa: note: ',A,' more loads or masses on fixed degrees of freedom')",
+                  std::string_view(std::to_string(lost - kNotes)));
 }
 
 }  // namespace elsa

@@ -1,6 +1,7 @@
 // Nodal point input: cards with generation between them, cylindrical input,
 // the printed tables, and the equation numbering from the boundary codes.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "model/model.h"
@@ -23,6 +24,11 @@ int nodinp(Job& job, int* ideq, double* xc, double* yc, double* zc, double* tc, 
     io::write(job.report, kHeading);
 
     std::vector<char> given(static_cast<std::size_t>(nnode) + 1, 0);
+    // Card line of every node given by a card: a node given twice takes the
+    // last card, which the console points out (the first few, then a count).
+    std::vector<long> card_line(static_cast<std::size_t>(nnode) + 1, 0);
+    constexpr int kNotes = 5;
+    int twice = 0;
     char option = ' ';
     int last = 0;  // node of the previous card
     for (;;) {
@@ -39,6 +45,17 @@ int nodinp(Job& job, int* ideq, double* xc, double* yc, double* zc, double* tc, 
             deck_error(job, "NODE NUMBER " + std::to_string(n) + " ON THE NODAL POINT CARD AT LINE " +
                                 std::to_string(job.deck.line_number()) + " IS OUTSIDE 1 TO " + std::to_string(nnode));
         if (n == 1) option = popt[0];
+        const std::size_t un = static_cast<std::size_t>(n);
+        if (given[un] && ++twice <= kNotes) {
+            const std::string before = card_line[un] != 0 ? "the card at line " + std::to_string(card_line[un])
+                                                           : "a generation";
+            io::write(job.console,
+                      "(1X,'elsa: note: node ',A,' is given twice, by ',A,' and by the card at line ',A,"
+                      "'; the last card holds')",
+                      std::string_view(std::to_string(n)), std::string_view(before),
+                      std::string_view(std::to_string(job.deck.line_number())));
+        }
+        card_line[un] = job.deck.line_number();
 
         for (int k = 0; k < 6; ++k) code(n, k) = c[k];
         if (cyl[0] == 'C') {
@@ -85,6 +102,10 @@ int nodinp(Job& job, int* ideq, double* xc, double* yc, double* zc, double* tc, 
         last = n;
         if (n == nnode) break;
     }
+
+    if (twice > kNotes)
+        io::write(job.console, "(1X,'elsa: note: ',A,' more nodes given twice')",
+                  std::string_view(std::to_string(twice - kNotes)));
 
     // A node that no card and no generation reaches stays at the origin with
     // free degrees of freedom; that is almost always a gap in the deck. The

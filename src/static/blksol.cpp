@@ -37,40 +37,21 @@ constexpr double kLostPivot = 1.0e-12;
 
 void warn_negative(Job& job, int eq, double value) { io::write(job.report, kNegativeDiagonal, eq, value); }
 
-// The node and the direction of equation eq, from the IDEQ record on unit 8,
-// for the console.
-std::string freedom_of(Job& job, int eq) {
-    static const char* const kDir[6] = {"X-TRANSLATION", "Y-TRANSLATION", "Z-TRANSLATION",
-                                        "X-ROTATION",    "Y-ROTATION",    "Z-ROTATION"};
-    const int nn = job.ctl.nnode;
-    std::vector<int> ideq(6 * static_cast<std::size_t>(nn));
-    try {
-        io::ScratchUnit& u8 = job.unit(io::kUnitModel);
-        u8.rewind();
-        u8.read({std::span<int>(ideq)});
-    } catch (const io::ScratchError&) {
-        return "EQUATION " + std::to_string(eq);
-    }
-    for (int d = 0; d < 6; ++d)
-        for (int n = 1; n <= nn; ++n)
-            if (ideq[static_cast<std::size_t>(d * nn + n - 1)] == eq)
-                return "EQUATION " + std::to_string(eq) + " (NODE " + std::to_string(n) + ", " + kDir[d] + ")";
-    return "EQUATION " + std::to_string(eq);
-}
-
 [[noreturn]] void stop_zero(Job& job, int eq, double ratio = 0.0) {
     io::write(job.report, kZeroDiagonal, eq);
-    char kept[32];
-    std::snprintf(kept, sizeof kept, "%.2E", ratio);
-    const std::string msg = ratio == 0.0 ? "ZERO PIVOT AT " + freedom_of(job, eq) +
-                                               ": THE STRUCTURE HAS NO STIFFNESS THERE (A FREE FREEDOM WITHOUT "
-                                               "ELEMENT STIFFNESS, OR A MECHANISM)"
-                                         : "THE PIVOT OF " + freedom_of(job, eq) + " KEPT ONLY " + kept +
-                                               " OF ITS DIAGONAL: THE STRUCTURE HAS NO STIFFNESS THERE BUT ROUND-OFF "
-                                               "(A FREE FREEDOM WITHOUT ELEMENT STIFFNESS, OR A MECHANISM)";
-    io::write(job.console, "(1X,'*** ERROR.  ',A)", std::string_view(msg));
-    job.console.flush();
-    stop_run(job);
+    // The console names the node and direction that has no stiffness: where
+    // the structure is a mechanism or lacks a support. A pivot that kept a
+    // tiny fraction of its diagonal says how much.
+    const std::string where = equation_name(job, eq);
+    std::string kept;
+    if (ratio != 0.0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2E", ratio);
+        kept = std::string(": ITS PIVOT KEPT ONLY ") + text + " OF ITS DIAGONAL";
+    }
+    stop_run(job, "ZERO DIAGONAL ENCOUNTERED DURING EQUATION SOLUTION AT EQUATION " + std::to_string(eq) +
+                      (where.empty() ? std::string() : " (" + where + ")") + kept +
+                      ": THE STRUCTURE IS A MECHANISM THERE OR LACKS A SUPPORT");
 }
 
 // Reports the negative pivots of the block that follows equation e0 and

@@ -204,7 +204,14 @@ Grid Results::grid(const Step* st) const {
     return g;
 }
 
+bool Results::refused(const std::string& path) {
+    if (!forbidden_ || !forbidden_(path)) return false;
+    if (error_.empty()) error_ = "the viewer file " + path + " would overwrite the input deck or the report; it is not written";
+    return true;
+}
+
 bool Results::put_file(const std::string& path, const Grid& g) {
+    if (refused(path)) return false;
     std::ofstream f(path, std::ios::binary);
     write_vtu(f, g);
     f.close();
@@ -255,6 +262,7 @@ bool Results::write_history_collection(std::vector<std::string>& lines) {
     const History& h = history_;
     if (!h.active) return true;
     const std::string pvd = base_ + "_p" + std::to_string(problem_) + "_history.pvd";
+    if (refused(pvd)) return false;
     std::ofstream f(pvd, std::ios::binary);
     write_pvd(f, h.entries);
     f.close();
@@ -300,11 +308,13 @@ std::vector<std::string> Results::write(std::string& error) {
     if (!any && error_.empty()) put(stem + ".vtu", nullptr);
     if (error_.empty() && write_history_collection(lines)) {
         const std::string pvd = base_ + ".pvd";
-        std::ofstream f(pvd, std::ios::binary);
-        write_pvd(f, collection_);
-        f.close();
-        if (!f) error_ = "the viewer file " + pvd + " cannot be written";
-        else lines.push_back("VIEWER FILE: " + pvd);
+        if (!refused(pvd)) {
+            std::ofstream f(pvd, std::ios::binary);
+            write_pvd(f, collection_);
+            f.close();
+            if (!f) error_ = "the viewer file " + pvd + " cannot be written";
+            else lines.push_back("VIEWER FILE: " + pvd);
+        }
     }
     history_ = History{};
     if (!error_.empty()) {

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -45,6 +46,9 @@ public:
     // Files go to `base` + "_p<problem>_<step>.vtu" and `base` + ".pvd".
     void enable(std::string base);
     bool enabled() const { return enabled_; }
+    // A file for which `forbidden` says yes (the input deck, the report) is
+    // never written: the write ends with an error instead.
+    void guard(std::function<bool(const std::string&)> forbidden) { forbidden_ = std::move(forbidden); }
 
     // Forgets the results of the previous problem, and its model unless
     // `keep_model` (a restart analyses the model of the problem before it),
@@ -153,6 +157,9 @@ private:
     std::vector<CollectionEntry> collection_;
     History history_;
     std::string error_;                 // first file that could not be written
+    std::function<bool(const std::string&)> forbidden_;
+    // Sets the error when `path` is a file the run must not write.
+    bool refused(const std::string& path);
 };
 
 }  // namespace elsa::vtk

@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <string>
 
+#include "driver/job.h"
 #include "driver/driver.h"
 #include "../eigen/decks.h"
 #include "capped_run.h"
@@ -81,9 +82,9 @@ TEST(FactorMemory, SolverBuffersBeyondMemoryStopWithTheStorageMessage) {
         bool storage_message;
     };
     const Case cases[] = {
-        {"step-by-step", step_deck(), 10'000'000, 0, true},
+        {"step-by-step", step_deck(), 10'000'000, elsa::kExitStopped, true},
         {"step-by-step, capacity beyond memory", step_deck(), 40'000'000, 3, false},
-        {"determinant search", modes_deck(), 10'000'000, 0, true},
+        {"determinant search", modes_deck(), 10'000'000, elsa::kExitStopped, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,7 +108,7 @@ TEST(FactorMemory, SubspaceFactorizationCountsItsWindow) {
         elsa::Job job(c.mtot);
         job.report.capture(true);
         job.deck = elsa::io::InUnit::from_text(wide_chain(1, "\n", 1000));
-        EXPECT_EQ(elsa::run_job(job, dir.str()), 0);
+        EXPECT_EQ(elsa::run_job(job, dir.str()), c.solves ? 0 : elsa::kExitStopped);
         const std::string& report = job.report.captured();
         EXPECT_NE(report.find(" NUMBER OF EQUATION BLOCKS          =    2"), std::string::npos) << report.substr(0, 4000);
         EXPECT_EQ(report.find("\n STORAGE EXCEEDED BY") == std::string::npos, c.solves);

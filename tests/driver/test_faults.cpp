@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "driver/job.h"
 #include "driver/driver.h"
 #include "capped_run.h"
 #include "support.h"
@@ -177,7 +178,7 @@ TEST(Faults, SolverBuffersCountInTheStorageCheck) {
         elsa::Job job(c.mtot);
         job.report.capture(true);
         job.deck = elsa::io::InUnit::from_text(truss_deck());
-        EXPECT_EQ(elsa::run_job(job, dir.str()), 0);
+        EXPECT_EQ(elsa::run_job(job, dir.str()), c.solves ? 0 : elsa::kExitStopped);
         const std::string& report = job.report.captured();
         EXPECT_NE(report.find(" E Q U A T I O N   P A R A M E T E R S"), std::string::npos) << report;
         EXPECT_EQ(report.find("\n\n STORAGE EXCEEDED BY") == std::string::npos, c.solves) << report;

@@ -203,11 +203,11 @@ const std::string kNode1 = "    1    0    0    0    0    0    0\n";
 INSTANTIATE_TEST_SUITE_P(
     Run, Stops,
     ::testing::Values(
-        StopCase{"NoLoadCase", "T\n    1    0    0    0    0\n" + kNode1, 0,
+        StopCase{"NoLoadCase", "T\n    1    0    0    0    0\n" + kNode1, 5,
                  "\n\n ** ERROR.  (AT LEAST ONE LOAD CASE IS REQUIRED)\n", true},
-        StopCase{"BadAnalysisCode", "T\n    1    0    1    0    5\n" + kNode1, 0,
+        StopCase{"BadAnalysisCode", "T\n    1    0    1    0    5\n" + kNode1, 5,
                  "\n\n ** ERROR.  ANALYSIS CODE (NDYN =  5) IS BAD.\n", true},
-        StopCase{"BadNegativeAnalysisCode", "T\n    1    0    1    0   -5\n" + kNode1, 0,
+        StopCase{"BadNegativeAnalysisCode", "T\n    1    0    1    0   -5\n" + kNode1, 5,
                  " ** ERROR.  ANALYSIS CODE (NDYN = -5) IS BAD.", true},
         StopCase{"EndOfFileInsideProblem", "T\n    3    0    1\n" + kNode1, 2,
                  "THE INPUT DECK ENDS AFTER LINE 3 WHILE THE PROBLEM STILL NEEDS CARDS", false},
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         StopCase{"LoadCaseAboveNLCASE", "T\n    1    0    1\n" + kNode1 + "    1    2        1.\n\n\n", 2,
                  "LOAD CASE 2 ON THE NODAL LOAD CARD AT LINE 4 IS ABOVE THE NUMBER OF LOAD CASES (1)", false},
-        StopCase{"NoStiffness", "T\n    1    0    1\n" + kNode1 + "\n\n", 0,
+        StopCase{"NoStiffness", "T\n    1    0    1\n" + kNode1 + "\n\n", 5,
                  " STRUCTURE WITH NO DEGREES OF FREEDOM  CHECK DATA  ", true}),
     [](const auto& tp) { return std::string(tp.param.name); });
 

@@ -68,7 +68,7 @@ ModalRun run_on_modes(const ModalModel& m, const std::string& deck) {
             deck_error(job, "DECK ENDS");
         }
     } catch (const RunStop& s) {
-        r.status = s.status == 0 ? 100 : s.status;  // 100: an orderly stop
+        r.status = s.status;
     }
     if (job.dyn.stations) {
         std::fclose(job.dyn.stations);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "driver/job.h"
 #include "modal_model.h"
 
 namespace {
@@ -252,7 +253,7 @@ TEST(ForcedResponse, BadInputStopsWithAMessage) {
         {"ground function out of range", "    1    1    1  501   25     0.002\n", "\n    2    0    0\n", "       0.0\n",
          kStep, req, 2, "GROUND ACCELERATION: TIME FUNCTION 2"},
         {"no dynamic load", ctl, "\n", "       0.0\n", kStep, req, 2, "THERE IS NO DYNAMIC LOAD"},
-        {"points out of order", ctl, load, "       0.0\n", "    3\n   0.0   1.0   2.0   1.0   1.0   1.0\n", req, 100,
+        {"points out of order", ctl, load, "       0.0\n", "    3\n   0.0   1.0   2.0   1.0   1.0   1.0\n", req, elsa::kExitStopped,
          "*** ERROR   TIME POINTS OUT OF ORDER."},
         {"function too short", ctl, load, "       0.0\n", "    2\n   0.0   1.0   0.5   1.0\n", req, 2,
          "TIME FUNCTION 1 DOES NOT COVER THE RESPONSE"},

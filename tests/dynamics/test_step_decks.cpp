@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/job.h"
 #include "support.h"
 
 namespace {
@@ -354,21 +355,21 @@ TEST(StepDecks, FaultyDecksStopWithTheirMessage) {
         int status;
     };
     const Case cases[] = {
-        {"no function", control(0, 0, 0, 5, 1, 0.01, 0, 0) + "    2    1    1    0     10.00\n\n" + fn + req, "NO DYNAMIC FUNCTIONS", 0},
-        {"zero time step", control(1, 0, 0, 5, 1, 0.0, 0, 0) + "    2    1    1    0     10.00\n\n" + fn + req, "ZERO TIME STEP", 0},
-        {"node out of range", ctl + "    7    1    1    0     10.00\n\n" + fn + req, "NODE (    7) OUT OF RANGE", 0},
-        {"component", ctl + "    2    7    1    0     10.00\n\n" + fn + req, "COMPONENT (    7) IS ILLEGAL", 0},
-        {"function reference", ctl + "    2    1    3    0     10.00\n\n" + fn + req, "FUNCTION REFERENCE (    3) IS BAD", 0},
-        {"constrained", ctl + "    1    1    1    0     10.00\n\n" + fn + req, "LOAD APPLIED TO A CONSTRAINED DOF", 0},
-        {"arrival number", ctl + "    2    1    1    4     10.00\n\n" + fn + req, "ARRIVAL TIME NUMBER (    4) IS BAD", 0},
+        {"no function", control(0, 0, 0, 5, 1, 0.01, 0, 0) + "    2    1    1    0     10.00\n\n" + fn + req, "NO DYNAMIC FUNCTIONS", elsa::kExitStopped},
+        {"zero time step", control(1, 0, 0, 5, 1, 0.0, 0, 0) + "    2    1    1    0     10.00\n\n" + fn + req, "ZERO TIME STEP", elsa::kExitStopped},
+        {"node out of range", ctl + "    7    1    1    0     10.00\n\n" + fn + req, "NODE (    7) OUT OF RANGE", elsa::kExitStopped},
+        {"component", ctl + "    2    7    1    0     10.00\n\n" + fn + req, "COMPONENT (    7) IS ILLEGAL", elsa::kExitStopped},
+        {"function reference", ctl + "    2    1    3    0     10.00\n\n" + fn + req, "FUNCTION REFERENCE (    3) IS BAD", elsa::kExitStopped},
+        {"constrained", ctl + "    1    1    1    0     10.00\n\n" + fn + req, "LOAD APPLIED TO A CONSTRAINED DOF", elsa::kExitStopped},
+        {"arrival number", ctl + "    2    1    1    4     10.00\n\n" + fn + req, "ARRIVAL TIME NUMBER (    4) IS BAD", elsa::kExitStopped},
         {"not at time zero", ctl + "    2    1    1    0     10.00\n\n        0.\n    2        1.\n   0.1    1.  10.    1.\n" + req,
-         "DOES NOT BEGIN AT TIME ZERO", 0},
+         "DOES NOT BEGIN AT TIME ZERO", elsa::kExitStopped},
         {"times out of order", ctl + "    2    1    1    0     10.00\n\n        0.\n    3        1.\n    0.    1.   0.5    1.   0.2    1.\n" + req,
-         "ZERO OR NEGATIVE TIME DIFFERENCE BETWEEN POINTS (  2) AND (  3)", 0},
+         "ZERO OR NEGATIVE TIME DIFFERENCE BETWEEN POINTS (  2) AND (  3)", elsa::kExitStopped},
         {"single point", ctl + "    2    1    1    0     10.00\n\n        0.\n    1        1.\n    0.    1.\n" + req,
-         "HAS FEWER THAN TWO POINTS", 0},
-        {"request node", ctl + "    2    1    1    0     10.00\n\n" + fn + "    1    0\n    9    1\n\n\n\n", "NODE (    9) IS TOO LARGE", 0},
-        {"no force", ctl + "\n" + fn + req, "NO FORCES APPLIED TO THE STRUCTURE", 0},
+         "HAS FEWER THAN TWO POINTS", elsa::kExitStopped},
+        {"request node", ctl + "    2    1    1    0     10.00\n\n" + fn + "    1    0\n    9    1\n\n\n\n", "NODE (    9) IS TOO LARGE", elsa::kExitStopped},
+        {"no force", ctl + "\n" + fn + req, "NO FORCES APPLIED TO THE STRUCTURE", elsa::kExitStopped},
         {"no request", ctl + "    2    1    1    0     10.00\n\n" + fn + "    1    0\n\n\n\n", "NO OUTPUT REQUESTS", 0},
         {"negative print interval", control(1, 0, 0, 5, -2, 0.01, 0, 0) + "    2    1    1    0     10.00\n\n" + fn + req,
          "STEP-BY-STEP SOLUTION: THE OUTPUT PRINT INTERVAL NPRINT (-2) MUST BE AT LEAST 1 (0 MEANS 1)", 2},

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/job.h"
 #include "eigen/decks.h"
 #include "support.h"
 
@@ -216,14 +217,14 @@ TEST(EigenDecks, BadModelsAndBadInputStopWithTheirMessages) {
         return d;
     };
     const std::vector<StopCase> cases = {
-        {"rigid body, subspace", free_chain(2), 0,
+        {"rigid body, subspace", free_chain(2), elsa::kExitStopped,
          " ***ERROR   SOLUTION STOP IN *SSPCEB* \n            RIGID BODY MODE(S) FOUND.\n"},
-        {"rigid body, determinant search", free_chain(0), 0,
+        {"rigid body, determinant search", free_chain(0), elsa::kExitStopped,
          " ***ERROR   SOLUTION TERMINATED IN *SECNTD*\n            RIGID BODY MODE(S) FOUND.\n"},
-        {"no mass", massless(), 0,
+        {"no mass", massless(), elsa::kExitStopped,
          " ***ERROR   SOLUTION TERMINATED.\n            NUMBER OF NON-ZERO MASSES REQUIRED     =    4\n"
          "            NUMBER OF EXISTING MASSES IN THE MODEL =    0\n"},
-        {"more frequencies than masses", chain(5, 6, 0, ""), 0,
+        {"more frequencies than masses", chain(5, 6, 0, ""), elsa::kExitStopped,
          "            NUMBER OF NON-ZERO MASSES REQUIRED     =    6\n"
          "            NUMBER OF EXISTING MASSES IN THE MODEL =    5\n"},
         {"no frequency requested", chain(5, 0, 0, ""), 2,

@@ -539,7 +539,7 @@ TEST(Boundary, ZeroLengthDirectionStopsOnlyInExecution) {
                 model.group({7, 1});
                 ADD_FAILURE() << "no stop\n" << model.report();
             } catch (const RunStop& stop) {
-                EXPECT_EQ(stop.status, 0);
+                EXPECT_EQ(stop.status, kExitStopped);
             }
             const std::string& rep = model.report();
             EXPECT_NE(rep.find("\n *** ERROR   ZERO ELEMENT LENGTH\n \n"), std::string::npos) << rep;

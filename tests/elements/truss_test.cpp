@@ -252,7 +252,7 @@ TEST(Truss, TypeTablesMustFitTheWorkArray) {
             model.group({1, 1, 2});
             ADD_FAILURE() << "no stop";
         } catch (const RunStop& stop) {
-            EXPECT_EQ(stop.status, 0);
+            EXPECT_EQ(stop.status, kExitStopped);
         }
         EXPECT_TRUE(has_line(model.report(), " STORAGE EXCEEDED BY     1")) << model.report();
     }

@@ -223,7 +223,7 @@ TEST(Solid21Group, FaultyTablesStop) {
             model.group(c.kgroup);
             ADD_FAILURE() << "no stop";
         } catch (const RunStop& stop) {
-            EXPECT_EQ(stop.status, 0);
+            EXPECT_EQ(stop.status, kExitStopped);
         }
         EXPECT_TRUE(has_line(model.report(), c.line)) << model.report();
     }
@@ -240,7 +240,7 @@ TEST(Solid21Group, MaterialOutOfOrderIsEchoedBeforeTheStop) {
         model.group({8, 1, 1, 0, 0, 0, 8});
         ADD_FAILURE() << "no stop";
     } catch (const RunStop& stop) {
-        EXPECT_EQ(stop.status, 0);
+        EXPECT_EQ(stop.status, kExitStopped);
     }
     const auto lines = lines_of(model.report());
     const auto at = std::find(lines.begin(), lines.end(), " MATERIAL NUMBER   = (  2)");

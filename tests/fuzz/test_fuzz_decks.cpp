@@ -1,6 +1,7 @@
 // Replays the fuzzer's seed decks and every deck it kept as a regression: each
-// must end in an ordinary way (status 0, 1 or 2, or a numbered stop of an
-// element routine) within the time limit, with no sanitizer report when the
+// must end in an ordinary way (status 0, 1 or 2, an orderly stop of the
+// analysis (5), a problem switched to data check by a data error (6), or a
+// numbered stop of an element routine) within the time limit, with no sanitizer report when the
 // program is the sanitizer build. A seed must run to its normal end (status
 // 0), so that it keeps exercising the analysis it stands for; only the seeds
 // named error_* stand for a deck error of their own and end with status 2.
@@ -50,8 +51,8 @@ TEST(FuzzDecks, SeedsAndRegressionsEndInAnOrdinaryWay) {
             EXPECT_EQ(status, error_seed ? 2 : 0) << console;
         } else {
             const bool numbered_stop = status != 3 && console.find("Return code ") != std::string::npos;
-            EXPECT_TRUE(status == 0 || status == 1 || status == 2 || numbered_stop) << "status " << status << "\n"
-                                                                                    << console;
+            const bool ordinary = status == 0 || status == 1 || status == 2 || status == 5 || status == 6;
+            EXPECT_TRUE(ordinary || numbered_stop) << "status " << status << "\n" << console;
         }
         EXPECT_EQ(console.find("Sanitizer"), std::string::npos) << console;
         EXPECT_EQ(console.find("runtime error:"), std::string::npos) << console;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/job.h"
 #include "support.h"
 
 namespace {
@@ -611,20 +612,20 @@ TEST(BeamStatic, BadDecksStopWithTheirMessages) {
     };
     const std::string one = member(1, 1, 2, 4);
     const Case cases[] = {
-        {"zero length", {0, 0, 0}, {0, 1, 0}, {}, one, 1, " ELEMENT    1 HAS ZERO LENGTH. EXECUTION TERMINATED.", 0},
-        {"K beyond J on the axis", {4, 0, 0}, {8, 0, 0}, {}, one, 1, k_axis, 0},
-        {"K = I", {4, 0, 0}, {0, 1, 0}, {}, member(1, 1, 2, 1), 1, k_axis, 0},
-        {"zero A1", {4, 0, 0}, {0, 1, 0}, sec(0), one, 1, zero_sect, 0},
-        {"zero J1", {4, 0, 0}, {0, 1, 0}, sec(1), one, 1, zero_sect, 0},
-        {"zero I2", {4, 0, 0}, {0, 1, 0}, sec(2), one, 1, zero_sect, 0},
-        {"zero I3", {4, 0, 0}, {0, 1, 0}, sec(3), one, 1, zero_sect, 0},
+        {"zero length", {0, 0, 0}, {0, 1, 0}, {}, one, 1, " ELEMENT    1 HAS ZERO LENGTH. EXECUTION TERMINATED.", elsa::kExitStopped},
+        {"K beyond J on the axis", {4, 0, 0}, {8, 0, 0}, {}, one, 1, k_axis, elsa::kExitStopped},
+        {"K = I", {4, 0, 0}, {0, 1, 0}, {}, member(1, 1, 2, 1), 1, k_axis, elsa::kExitStopped},
+        {"zero A1", {4, 0, 0}, {0, 1, 0}, sec(0), one, 1, zero_sect, elsa::kExitStopped},
+        {"zero J1", {4, 0, 0}, {0, 1, 0}, sec(1), one, 1, zero_sect, elsa::kExitStopped},
+        {"zero I2", {4, 0, 0}, {0, 1, 0}, sec(2), one, 1, zero_sect, elsa::kExitStopped},
+        {"zero I3", {4, 0, 0}, {0, 1, 0}, sec(3), one, 1, zero_sect, elsa::kExitStopped},
         {"element number repeated", {4, 0, 0}, {0, 1, 0}, {}, one + member(1, 2, 3, 4), 2,
-         " ELEMENT CARD ERROR, ELEMENT NUMBER=     1", 0},
+         " ELEMENT CARD ERROR, ELEMENT NUMBER=     1", elsa::kExitStopped},
         // Member 2 is generated (nodes 2, 3) with member 1's K, which lies on
         // its axis; the message names the card just read, member 3.
         {"generated member with K on its axis", {4, 0, 0}, {4, 9, 0}, {},
          member(1, 1, 2, 4, 1, {0, 0, 0, 0}, 0, 0, 1) + member(3, 3, 5, 1), 3,
-         " BEAM NO     3     K NODE ON BEAM X-AXIS......EXECUTION TERMINATED", 0},
+         " BEAM NO     3     K NODE ON BEAM X-AXIS......EXECUTION TERMINATED", elsa::kExitStopped},
         {"section number beyond the table", {4, 0, 0}, {0, 1, 0}, {}, member(1, 1, 2, 4, 2), 1, "*** ERROR.", 2},
         // torsion released at both ends leaves the member free to spin
         {"torsion released at both ends", {4, 0, 0}, {0, 1, 0}, {}, member(1, 1, 2, 4, 1, {0, 0, 0, 0}, 100, 100),

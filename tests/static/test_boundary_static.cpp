@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "driver/job.h"
 #include "support.h"
 
 namespace {
@@ -193,7 +194,7 @@ TEST(BoundaryStatic, DirectionDataThatCannotBeUsed) {
         SCOPED_TRACE(modex ? "data check" : "execution");
         TempDir d1;
         const auto r = run_elsa(d1, deck(modex, zero_length));
-        EXPECT_EQ(r.status, 0) << r.report;
+        EXPECT_EQ(r.status, modex == 0 ? elsa::kExitStopped : 0) << r.report;
         const bool stopped = r.report.find("\n *** ERROR   ZERO ELEMENT LENGTH\n \n") != std::string::npos;
         EXPECT_EQ(stopped, modex == 0) << r.report;
         EXPECT_EQ(r.console.find("Stop - Program terminated.") != std::string::npos, modex == 0) << r.console;

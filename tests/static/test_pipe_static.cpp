@@ -25,6 +25,7 @@
 #include <tuple>
 #include <vector>
 
+#include "driver/job.h"
 #include "support.h"
 
 namespace {
@@ -334,38 +335,38 @@ TEST(PipeStatic, BadInputStopsWithItsMessage) {
     const std::string first = tangent(1, 1, 2);
     const std::string sec = card("%5d%10.3f%10.4f%10s%10.4f%10s%s", 1, 10.0, 0.5, "", 0.0, "", "10 IN. STD");
     const Case cases[] = {
-        {"zero bend radius", bend_card, bend(2, 2, 3, 0.0, "", 200, 0, 0), 0,
+        {"zero bend radius", bend_card, bend(2, 2, 3, 0.0, "", 200, 0, 0), elsa::kExitStopped,
          " ERROR***  ZERO RADIUS GIVEN FOR BEND ELEMENT (   2).", "Stop - Program terminated."},
-        {"radius too large for the tangents", bend_card, bend(2, 2, 3, 40.0, "", 200, 0, 0), 0,
+        {"radius too large for the tangents", bend_card, bend(2, 2, 3, 40.0, "", 200, 0, 0), elsa::kExitDataCheck,
          " ERROR***  COMPUTED RADIUS TO NODE (   3) FOR BEND ELEMENT (   2) IS DISCREPANT FROM THE INPUT RADUIS.", ""},
-        {"radius too large for the centre", bend_card, bend(2, 2, 3, 40.0, "C", 170, 30, 0), 0,
+        {"radius too large for the centre", bend_card, bend(2, 2, 3, 40.0, "C", 170, 30, 0), elsa::kExitDataCheck,
          " ERROR***  COMPUTED RADIUS TO NODE (   2) FOR BEND ELEMENT (   2) IS DISCREPANT FROM THE INPUT RADUIS.", ""},
-        {"intersection on the chord", bend_card, bend(2, 2, 3, 30.0, "", 185, 15, 0), 0,
+        {"intersection on the chord", bend_card, bend(2, 2, 3, 30.0, "", 185, 15, 0), elsa::kExitDataCheck,
          " ERROR***  TANGENT INTERSECTION POINT FOR ELEMENT (   2) IS ON THE CHORD.", ""},
-        {"unequal tangents", bend_card, bend(2, 2, 3, 30.0, "", 200, 5, 0), 0,
+        {"unequal tangents", bend_card, bend(2, 2, 3, 30.0, "", 200, 5, 0), elsa::kExitDataCheck,
          " ERROR***  TANGENT LENGTHS FOR BEND ELEMENT (   2) ARE NOT EQUAL TO WITHIN ( 0.5000E-01).", ""},
-        {"node out of range", first, tangent(1, 1, 9), 0, " ERROR***  NODE (   9) OF ELEMENT (   1) IS ILLEGAL.",
+        {"node out of range", first, tangent(1, 1, 9), elsa::kExitStopped, " ERROR***  NODE (   9) OF ELEMENT (   1) IS ILLEGAL.",
          "Stop - Program terminated."},
-        {"material out of range", first, tangent(1, 1, 2, 70, 0, 0, 2), 0,
+        {"material out of range", first, tangent(1, 1, 2, 70, 0, 0, 2), elsa::kExitStopped,
          " ERROR***  MATERIAL NUMBER (   2) GIVEN FOR ELEMENT NUMBER (   1) IS ILLEGAL.", ""},
-        {"section out of range", first, tangent(1, 1, 2, 70, 0, 0, 1, 3), 0,
+        {"section out of range", first, tangent(1, 1, 2, 70, 0, 0, 1, 3), elsa::kExitStopped,
          " ERROR***  SECTION PROPERTY NUMBER (   3) GIVEN FOR ELEMENT NUMBER (   1) IS ILLEGAL.", ""},
-        {"zero wall", sec, card("%5d%10.3f", 1, 10.0), 0, " ERROR***  ZERO WALL FOR SECTION NUMBER (   1).", ""},
-        {"wall beyond the radius", sec, card("%5d%10.3f%10.4f", 1, 10.0, 6.0), 0,
+        {"zero wall", sec, card("%5d%10.3f", 1, 10.0), elsa::kExitStopped, " ERROR***  ZERO WALL FOR SECTION NUMBER (   1).", ""},
+        {"wall beyond the radius", sec, card("%5d%10.3f%10.4f", 1, 10.0, 6.0), elsa::kExitStopped,
          " ERROR***  WALL THICKNESS FOR SECTION NUMBER (   1) EXCEEDS THE OUTSIDE RADIUS.", ""},
-        {"element out of sequence", bend_card, tangent(1, 2, 3), 0, " ERROR***  ELEMENT NUMBER (   1) IS OUT OF SEQUENCE.",
+        {"element out of sequence", bend_card, tangent(1, 2, 3), elsa::kExitStopped, " ERROR***  ELEMENT NUMBER (   1) IS OUT OF SEQUENCE.",
          ""},
-        {"element number beyond the group", bend_card, tangent(3, 2, 3), 0,
+        {"element number beyond the group", bend_card, tangent(3, 2, 3), elsa::kExitStopped,
          " ERROR***  ELEMENT NUMBER (   3) EXCEEDS THE NUMBER OF PIPE ELEMENTS (   2).", ""},
-        {"generation with no tangent card before it", first, tangent(2, 1, 2), 0,
+        {"generation with no tangent card before it", first, tangent(2, 1, 2), elsa::kExitStopped,
          " ERROR***  ELEMENTS (   1) TO (   1) CANNOT BE GENERATED: NO TANGENT CARD PRECEDES THEM.", ""},
-        {"bend out of sequence", bend_card, bend(3, 2, 3, 30.0, "", 200, 0, 0), 0,
+        {"bend out of sequence", bend_card, bend(3, 2, 3, 30.0, "", 200, 0, 0), elsa::kExitStopped,
          " ERROR***  BEND ELEMENT (   3) IS OUT OF SEQUENCE.", ""},
-        {"no pipe elements", group(2), group(0), 0, "                NO PIPE ELEMENTS SPECIFIED", ""},
+        {"no pipe elements", group(2), group(0), elsa::kExitStopped, "                NO PIPE ELEMENTS SPECIFIED", ""},
         {"temperature outside the table", "       70.     3.0E7       0.3    6.5E-6\n",
-         "       70.     3.0E7       0.3    6.5E-6\n      100.     3.0E7       0.3    6.5E-6\n", 0,
+         "       70.     3.0E7       0.3    6.5E-6\n      100.     3.0E7       0.3    6.5E-6\n", elsa::kExitStopped,
          " ERROR***  THE AVERAGE TEMPERATURE (       0.000) FOR ELEMENT (   1)", ""},
-        {"zero modulus of a tangent", "     3.0E7", "        0.", 0,
+        {"zero modulus of a tangent", "     3.0E7", "        0.", elsa::kExitStopped,
          " ERROR***  YOUNG*S MODULUS (  0.0000E+00) OF ELEMENT (   1) IS NOT POSITIVE.", ""},
         // The stop codes show on the report as well as on the console.
         {"section too small for its shape factor", sec, card("%5d%10.4f%10.5f", 1, 0.001, 0.0001), 4,

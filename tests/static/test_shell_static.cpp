@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/job.h"
 #include "support.h"
 
 namespace {
@@ -521,18 +522,18 @@ TEST(ShellStatic, RoofWithoutItsEdgeSpringsIsSingularOnEveryMesh) {
         SCOPED_TRACE(n);
         TempDir dir;
         const auto r = run_elsa(dir, barrel_vault_deck(n, false).text());
-        EXPECT_EQ(r.status, 0) << r.console;
+        EXPECT_EQ(r.status, 5) << r.console;
         EXPECT_NE(r.report.find("   STOP  ***  ZERO DIAGONAL ENCOUNTERED DURING EQUATION SOLUTION"), std::string::npos)
             << r.report.substr(r.report.size() - 800);
         EXPECT_EQ(r.report.find("WARNING ***  NEGATIVE DIAGONAL"), std::string::npos);
         EXPECT_EQ(r.report.find("D I S P L A C E M E N T S"), std::string::npos);
-        const std::size_t at = r.console.find("*** ERROR.  ");
+        const std::size_t at = r.console.find("elsa: the analysis stopped: ");
         ASSERT_NE(at, std::string::npos) << r.console;
         const std::string msg = r.console.substr(at, r.console.find('\n', at) - at);
         std::printf("  roof n = %2d without edge springs: %s\n", n, msg.c_str());
         EXPECT_NE(msg.find("(NODE "), std::string::npos) << msg;
-        EXPECT_NE(msg.find("-ROTATION)"), std::string::npos) << msg;
-        EXPECT_NE(msg.find("THE STRUCTURE HAS NO STIFFNESS THERE"), std::string::npos) << msg;
+        EXPECT_NE(msg.find(" ROTATION)"), std::string::npos) << msg;
+        EXPECT_NE(msg.find("THE STRUCTURE IS A MECHANISM THERE OR LACKS A SUPPORT"), std::string::npos) << msg;
     }
 }
 
@@ -647,7 +648,7 @@ TEST(ShellStatic, BadElementDataStops) {
                       card("%5d%5d%5d%5d%5d%5d%5d%5d%10.3f", 2, 2, 3, 6, 5, 0, 0, 0, 0.1);
     TempDir dir;
     const auto r = run_elsa(dir, d.text());
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, elsa::kExitStopped);
     EXPECT_NE(r.report.find("\n CARD FOR ELEMENT (    1) IS IN ERROR.\n"), std::string::npos);
     EXPECT_NE(r.console.find("Stop - Program terminated."), std::string::npos);
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/job.h"
 #include "support.h"
 
 namespace {
@@ -636,7 +637,7 @@ TEST(Solid21Static, FaultyDecksStopOrTurnToDataCheck) {
         k.spoil(c);
         TempDir dir;
         const auto r = run_elsa(dir, c.deck());
-        EXPECT_EQ(r.status, 0) << r.console;
+        EXPECT_EQ(r.status, k.data_check ? elsa::kExitDataCheck : elsa::kExitStopped) << r.console;
         const auto lines = lines_of(r.report);
         for (const auto& want : k.lines)
             EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << "missing: " << want << "\n" << r.report;

@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "driver/job.h"
 #include "support.h"
 
 namespace {
@@ -509,7 +510,7 @@ TEST(Solid8Static, ElementCardOutOfOrderStops) {
     deck += "\n\n" + control(0, 0);
     TempDir dir;
     const auto r = run_elsa(dir, deck);
-    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.status, elsa::kExitStopped) << r.console;
     EXPECT_TRUE(has_line(r.report, " ELEMENT CARD ERROR, ELEMENT NUMBER=     1")) << r.report;
 }
 

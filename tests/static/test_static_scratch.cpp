@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 
+#include "driver/job.h"
 #include "../eigen/decks.h"
 #include "support.h"
 
@@ -77,7 +78,7 @@ TEST(StaticScratch, OneBlockSolvesAndAnOrderlyStopLeavesTheFactorRecord) {
         SCOPED_TRACE("orderly stop in the next problem");
         TempDir dir;
         const auto r = elsa::test::run_elsa(dir, chain_deck(kStop));
-        ASSERT_EQ(r.status, 0) << r.console;
+        ASSERT_EQ(r.status, elsa::kExitStopped) << r.console;
         EXPECT_NE(r.report.find("AT LEAST ONE LOAD CASE IS REQUIRED"), std::string::npos);
         EXPECT_NEAR(elsa::test::displacements(r.report).at({kN + 1, 1}).v[0], 0.6005, 5e-9);
         // The factor record, whole: its length words and the first pivot.

@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "driver/job.h"
 #include "support.h"
 
 namespace {
@@ -263,7 +264,7 @@ TEST(TrussStatic, MechanismStopsAtTheZeroDiagonal) {
         "\n\n";
     TempDir dir;
     const auto r = run_elsa(dir, deck);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, elsa::kExitStopped);
     EXPECT_NE(r.report.find("\n\n   STOP  ***  ZERO DIAGONAL ENCOUNTERED DURING EQUATION SOLUTION\n"
                             "              EQUATION NUMBER =     2\n"),
               std::string::npos)

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/job.h"
 #include "dynamics/modal_model.h"
 #include "support.h"
 #include "vtk/vtk_reader.h"
@@ -194,7 +195,7 @@ TEST(VtkPipe, ABendInErrorIsItsChord) {
     TempDir dir;
     const auto r = run_elsa(dir, replaced(example("pipe_header.dat"), "       15.    C      185.", "       14.    C      185."),
                             "--vtk");
-    ASSERT_EQ(r.status, 0) << r.console;
+    ASSERT_EQ(r.status, elsa::kExitDataCheck) << r.console;
     ASSERT_NE(r.report.find("IS DISCREPANT FROM THE INPUT RADUIS"), std::string::npos);
     const auto sets = read_back(dir / "report.pvd");
     ASSERT_EQ(sets.size(), 1u);
