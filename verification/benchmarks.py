@@ -385,28 +385,38 @@ def cylinder_plane(n, nu, kind, bending_modes=True):
                                       quantity="radial displacement of the bore")]
 
 
-def cylinder_solid(n, nu, quadratic):
-    """Type 8 quarter annulus n x n, one layer, axial displacement held (plane strain)."""
-    table = groups.SOLID20 if quadratic else groups.SOLID20[:8]
-    label = "type 8, 20 nodes" if quadratic else "type 8, 8 nodes"
-    model = Model(f"THICK CYLINDER, NU {nu}, {label.upper()}, {n} X {n} QUARTER")
-
+def cylinder_grid(model, n, table):
+    """Nodes of the quarter annulus n x n, one layer of thickness (b - a) / n along Z."""
     def f(u, v, w):
         r = CYL_A + (CYL_B - CYL_A) * u / n
         th = 0.5 * math.pi * v / n
         return r * math.cos(th), r * math.sin(th), w * (CYL_B - CYL_A) / n
 
     hex_grid(model, n, n, 1, f, table)
-    cells = [(i, j, 0) for i in range(n) for j in range(n)]
-    hexes = [(hex_keys(*c, table), 0, 1 if c[0] == 0 else 0) for c in cells]
-    model.groups.append(groups.solid(hexes, CYL_E, nu, 21 if quadratic else 8,
-                                     3 if quadratic else 2, face_sets=[(2, 1.0)]))
+
+
+def cylinder_supports(model, n):
+    """Plane strain: Z held everywhere; the symmetry planes X = 0 and Y = 0 of the quarter."""
     for key in list(model.coords):
         model.fix(key, [0, 0, 1, 0, 0, 0])
         if key[1] == 0:
             model.fix(key, [0, 1, 0, 0, 0, 0])
         if key[1] == 2 * n:
             model.fix(key, [1, 0, 0, 0, 0, 0])
+
+
+def cylinder_solid(n, nu, quadratic):
+    """Type 8 quarter annulus n x n, one layer, axial displacement held (plane strain)."""
+    table = groups.SOLID20 if quadratic else groups.SOLID20[:8]
+    label = "type 8, 20 nodes" if quadratic else "type 8, 8 nodes"
+    model = Model(f"THICK CYLINDER, NU {nu}, {label.upper()}, {n} X {n} QUARTER")
+
+    cylinder_grid(model, n, table)
+    cells = [(i, j, 0) for i in range(n) for j in range(n)]
+    hexes = [(hex_keys(*c, table), 0, 1 if c[0] == 0 else 0) for c in cells]
+    model.groups.append(groups.solid(hexes, CYL_E, nu, 21 if quadratic else 8,
+                                     3 if quadratic else 2, face_sets=[(2, 1.0)]))
+    cylinder_supports(model, n)
     model.elmult = [[1, 0, 0, 0]]
     num = model.number()
     ext = ("disp", [num[(0, 0, 0)]], 0, 1, 1.0)
@@ -421,20 +431,10 @@ def cylinder_brick(n, nu):
     table = groups.BRICK8
     model = Model(f"THICK CYLINDER, NU {nu}, TYPE 5 BRICK, {n} X {n} QUARTER")
 
-    def f(u, v, w):
-        r = CYL_A + (CYL_B - CYL_A) * u / n
-        th = 0.5 * math.pi * v / n
-        return r * math.cos(th), r * math.sin(th), w * (CYL_B - CYL_A) / n
-
-    hex_grid(model, n, n, 1, f, table)
+    cylinder_grid(model, n, table)
     cells = [(i, j, 0) for i in range(n) for j in range(n)]
     model.groups.append(groups.brick8([(hex_keys(*c, table), 0, 0) for c in cells], CYL_E, nu))
-    for key in list(model.coords):
-        model.fix(key, [0, 0, 1, 0, 0, 0])
-        if key[1] == 0:
-            model.fix(key, [0, 1, 0, 0, 0, 0])
-        if key[1] == 2 * n:
-            model.fix(key, [1, 0, 0, 0, 0, 0])
+    cylinder_supports(model, n)
     radial_push(model, 0, n, 1.0)
     model.elmult = [[0, 0, 0, 0]]
     num = model.number()
