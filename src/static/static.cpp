@@ -5,7 +5,7 @@
 
 #include "elements/framework.h"
 #include "io/scratch.h"
-#include "linalg/blocked.h"
+#include "linalg/band_solver.h"
 #include "static/blksol.h"
 #include "static/disprt.h"
 #include "static/static.h"
@@ -20,23 +20,23 @@ void static_solution(Job& job) {
     const std::int64_t nl = job.ctl.nlcase;
     std::array<std::int64_t, 6>& lsec = job.model.lsec;
 
-    // Equation solution: ABLK at word 1, BBLK after it, then the column skylines.
+    // Equation solution: the first block at word 1, the second after it
+    // (large enough for the back substitution of all load cases), then the
+    // column tops.
     const std::int64_t nta = (mh + nl) * neqblk;
     const std::int64_t ntb = std::max(((mh - 2) / neqblk + 2) * neqblk * nl, nta);
-    const int ncolb = static_cast<int>(neqblk + mh - 1);
+    linalg::BandSolver solver(linalg::BlockedBand{job.eq.neqn, job.eq.neqblk, job.eq.nblks, job.eq.mhband,
+                                                  job.ctl.nlcase},
+                              {job.unit(io::kUnitStiffness), job.unit(io::kUnitLoads), job.unit(io::kUnitElements),
+                               job.unit(io::kUnitModes)});
     WorkLayout solve(job.work, 1);
-    const Section<double> ablk = solve.reals(nta);
-    const Section<double> bblk = solve.reals(ntb);
-    const Section<int> ltop = solve.ints(ncolb);
-    lsec[3] = bblk.word();
-    lsec[4] = ltop.word();
+    solver.place(solve, ntb);
+    lsec[3] = 1 + nta;
+    lsec[4] = 1 + nta + ntb;
     // The solver's own buffers count as well: the model needs them as surely
     // as it needs the blocks.
-    check_storage(job, solve.last() + linalg::factor_heap_words(linalg::BlockedBand{
-                                          job.eq.neqn, job.eq.neqblk, job.eq.nblks, job.eq.mhband, job.ctl.nlcase}));
-    blksol(job, ablk.data(), bblk.data(), ltop.data(), job.eq.neqn, job.eq.mhband, job.ctl.nlcase, job.eq.nblks,
-           job.eq.neqblk, nta, ncolb, job.unit(io::kUnitStiffness), job.unit(io::kUnitLoads),
-           job.unit(io::kUnitElements), job.unit(io::kUnitModes));
+    check_storage(job, solve.last() + solver.heap_words());
+    blksol(job, solver);
     const double t2 = timer();
     wall_mark("equation solution");
 

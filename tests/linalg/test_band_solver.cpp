@@ -10,15 +10,14 @@
 #include <span>
 #include <vector>
 
-#include "driver/job.h"
-#include "eigen/blocked.h"
+#include "io/scratch.h"
+#include "linalg/band_solver.h"
 #include "support.h"
 
 namespace {
 
-using elsa::Job;
-using elsa::eigen::Blocks;
-using elsa::eigen::Eigen;
+using elsa::linalg::BandSolver;
+using elsa::linalg::BlockedBand;
 
 // Dense symmetric matrix, row-major.
 struct Dense {
@@ -70,20 +69,21 @@ std::vector<double> dense_solve(Dense k, std::vector<double> y, int nv) {
     return y;
 }
 
-// A run of the eigen unit table: the band blocks on unit 4 (surplus rows
-// held by 1.0E20 on the diagonal, as the assembly leaves them).
+// A run on the units of the subspace iteration: the band blocks on unit 4
+// (surplus rows held by 1.0E20 on the diagonal, as the assembly leaves them),
+// the factor on unit 10, work units 2 and 7, vectors on unit 3.
 struct Units {
     elsa::test::TempDir dir;
-    Job job{1000};
-    Eigen e;
-    Blocks s;
+    elsa::io::ScratchSet units;
+    BlockedBand s;
+
+    elsa::io::ScratchUnit& unit(int n) { return units[n]; }
 
     Units(const Dense& k, int mhband, int neqblk) {
-        job.units.open_all(dir.str());
-        job.report.capture(true);
-        s = Blocks{k.n, mhband, neqblk, (k.n - 1) / neqblk + 1};
+        units.open_all(dir.str());
+        s = BlockedBand{k.n, neqblk, (k.n - 1) / neqblk + 1, mhband};
         for (int bl = 0; bl < s.nblks; ++bl) {
-            std::vector<double> blk(static_cast<std::size_t>(s.lblk()) + 3, 0.0);  // a load column's worth of tail
+            std::vector<double> blk(static_cast<std::size_t>(s.band_words()) + 3, 0.0);  // a load column's worth of tail
             for (int r = 0; r < neqblk; ++r) {
                 const int eq = bl * neqblk + r;
                 if (eq >= k.n) {
@@ -93,16 +93,20 @@ struct Units {
                 for (int c = 0; c < mhband && eq + c < k.n; ++c)
                     blk[static_cast<std::size_t>(r + c * neqblk)] = k(eq, eq + c);
             }
-            job.unit(4).write({std::span<const double>(blk)});
+            unit(4).write({std::span<const double>(blk)});
         }
     }
-    ~Units() { job.units.close_all(); }
+    ~Units() { units.close_all(); }
 
-    elsa::eigen::Factorization factor() {
-        a.assign(static_cast<std::size_t>(s.lblk()), 0.0);
-        b.assign(static_cast<std::size_t>(s.lblk()), 0.0);
+    BandSolver solver() { return BandSolver(s, {unit(4), unit(10), unit(2), unit(7)}); }
+
+    elsa::linalg::Factorization factor() {
+        a.assign(static_cast<std::size_t>(s.band_words()), 0.0);
+        b.assign(static_cast<std::size_t>(s.band_words()), 0.0);
         ltop.assign(static_cast<std::size_t>(s.ncolb()), 0);
-        return elsa::eigen::decomp(job, e, s, a.data(), b.data(), ltop.data());
+        BandSolver k = solver();
+        k.use(a.data(), b.data(), ltop.data());
+        return k.factor();
     }
 
     // Writes y (column-major NEQN x nv) on unit 3 in vector blocks, solves,
@@ -110,21 +114,24 @@ struct Units {
     std::vector<double> solve(const std::vector<double>& y, int nv) {
         const int n = s.neqblk;
         std::vector<double> blk(static_cast<std::size_t>(n) * static_cast<std::size_t>(nv));
-        job.unit(3).rewind();
+        unit(3).rewind();
         for (int bl = 0; bl < s.nblks; ++bl) {
             for (int v = 0; v < nv; ++v)
                 for (int r = 0; r < n; ++r) {
                     const int eq = bl * n + r;
                     blk[static_cast<std::size_t>(v * n + r)] = eq < s.neqn ? y[static_cast<std::size_t>(v * s.neqn + eq)] : 0.0;
                 }
-            job.unit(3).write({std::span<const double>(blk)});
+            unit(3).write({std::span<const double>(blk)});
         }
-        std::vector<double> work(blk.size()), c(static_cast<std::size_t>(s.window_rows() * nv));
-        elsa::eigen::vecsol(job, e, s, nv, a.data(), work.data(), c.data(), ltop.data());
+        BandSolver k = solver();
+        std::vector<double> work(static_cast<std::size_t>(k.vector_block_words(nv))),
+            c(static_cast<std::size_t>(k.window_words(nv)));
+        k.use(a.data(), work.data(), ltop.data());
+        k.solve_blocks(unit(3), unit(2), unit(7), nv, c.data());
         std::vector<double> x(y.size());
-        job.unit(2).rewind();
+        unit(2).rewind();
         for (int bl = s.nblks - 1; bl >= 0; --bl) {
-            job.unit(2).read({std::span<double>(blk)});
+            unit(2).read({std::span<double>(blk)});
             for (int v = 0; v < nv; ++v)
                 for (int r = 0; r < n; ++r) {
                     const int eq = bl * n + r;
@@ -157,7 +164,7 @@ TEST(BlockedSolution, ManyVectorsMatchDenseEliminationForEveryBlocking) {
         for (double& v : y) v = val(gen);
         Units run(k, c.mhband, c.neqblk);
         const auto f = run.factor();
-        EXPECT_EQ(f.nneg, 0);
+        EXPECT_EQ(f.negatives, 0);
         EXPECT_EQ(f.zero_eq, 0);
         const auto x = run.solve(y, nv);
         const auto ref = dense_solve(k, y, nv);
@@ -190,7 +197,7 @@ TEST(BlockedSolution, NegativePivotsCountTheEigenvaluesBelowTheShift) {
             }
             Units run(k, 2, neqblk);
             const auto f = run.factor();
-            EXPECT_EQ(f.nneg, c.below);
+            EXPECT_EQ(f.negatives, c.below);
             EXPECT_EQ(f.zero_eq, 0);
         }
     }
