@@ -19,7 +19,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
+#include <vector>
 
+#include "io/scratch.h"
 #include "linalg/band_kernel.h"
 #include "linalg/blocked.h"
 #include "storage/layout.h"
@@ -62,10 +65,18 @@ public:
             row[c * ld_] += k(i < j ? i : j, i < j ? j : i);
         }
     }
-    // True when equation eq (1-based) is one of the sink's rows.
-    bool holds(std::int64_t eq) const { return eq > first_ && eq <= first_ + rows_; }
     // The diagonal of local row r (0-based).
     double& diagonal(int r) { return band_[r]; }
+    // Appends the band of local rows [r0, r0 + n) in the form of a stiffness
+    // record (band column after band column, n words each) to `items`.
+    void append_record(int r0, int n, std::vector<io::WItem>& items) const {
+        if (ld_ == n) {  // the columns lie side by side
+            items.emplace_back(std::span<const double>(band_, static_cast<std::size_t>(std::int64_t{n} * mhband_)));
+            return;
+        }
+        for (int k = 0; k < mhband_; ++k)
+            items.emplace_back(std::span<const double>(band_ + k * ld_ + r0, static_cast<std::size_t>(n)));
+    }
 
 private:
     double* band_;
