@@ -18,7 +18,6 @@ void static_solution(Job& job) {
     const std::int64_t neqblk = job.eq.neqblk;
     const std::int64_t mh = job.eq.mhband;
     const std::int64_t nl = job.ctl.nlcase;
-    std::array<std::int64_t, 6>& lsec = job.model.lsec;
 
     // Equation solution: the first block at word 1, the second after it
     // (large enough for the back substitution of all load cases), then the
@@ -31,8 +30,6 @@ void static_solution(Job& job) {
                                job.unit(io::kUnitModes)});
     WorkLayout solve(job.work, 1);
     solver.place(solve, ntb);
-    lsec[3] = 1 + nta;
-    lsec[4] = 1 + nta + ntb;
     // The solver's own buffers count as well: the model needs them as surely
     // as it needs the blocks.
     check_storage(job, solve.last() + solver.heap_words());
@@ -61,8 +58,6 @@ void static_solution(Job& job) {
     const Section<int> ideq = print.ints(6 * static_cast<std::int64_t>(job.ctl.nnode));
     const Section<double> d = print.reals(6 * nl);
     const Section<double> vblk = print.reals(neqblk * nl);
-    lsec[2] = d.word();
-    lsec[3] = vblk.word();
     disprt(job, ideq.data(), d.data(), vblk.data(), job.eq.neqblk, job.ctl.nnode, job.ctl.nlcase, job.eq.nblks,
            job.eq.neqn, io::kUnitElements, kPrintDisplacements);
     const double t3 = timer();
@@ -79,9 +74,6 @@ void static_solution(Job& job) {
     WorkLayout recover(job.work, base_for(head + nlb * job.eq.neqn));
     const Section<double> elmult = recover.reals(4 * nl);
     const Section<double> dblk = recover.reals(neqblk * nl);
-    lsec[1] = elmult.word();
-    lsec[2] = dblk.word();
-    lsec[3] = recover.next();
     const Section<double> u = recover.reals(nlb * job.eq.neqn);
     strrec(job, elmult.data(), dblk.data(), u.data(), job.eq.neqblk, static_cast<int>(nlb), job.ctl.nlcase,
            job.eq.neqn, job.eq.nblks);

@@ -55,7 +55,6 @@ public:
         job.model.lzc = job.model.lyc + n;
         job.model.ltc = job.model.lzc + n;
         job.model.lfree = job.model.ltc + n;
-        job.model.lsec = {0, ModelLayout::lideq, job.model.lxc, job.model.lyc, job.model.lzc, job.model.ltc};
         job.work.clear(1, job.model.lfree);
         int k = 0;
         for (const NodePoint& p : pts) {
