@@ -47,7 +47,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/job.h"
+#include "run/job.h"
 #include "linalg/band_kernel.h"
 #include "linalg/panel.h"
 #include "static/blksol.h"

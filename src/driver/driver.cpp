@@ -9,7 +9,7 @@
 #include "dynamics/dynamics.h"
 #include "dynamics/step.h"
 #include "eigen/eigen.h"
-#include "eigen/eigen_header.h"
+#include "run/eigen_header.h"
 #include "storage/layout.h"
 #include "elements/registry.h"
 #include "model/model.h"

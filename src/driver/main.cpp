@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "driver/job.h"
+#include "run/job.h"
 #include "io/layout.h"
 
 namespace {

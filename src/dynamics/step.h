@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/job.h"
+#include "run/job.h"
 #include "elements/records.h"
 
 namespace elsa::step {

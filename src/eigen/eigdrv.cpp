@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "eigen/eigen_header.h"
+#include "run/eigen_header.h"
 #include "eigen/solvers.h"
 #include "io/layout.h"
-#include "static/disprt.h"
+#include "model/disprt.h"
 
 namespace elsa::eigen {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "driver/job.h"
+#include "run/job.h"
 #include "eigen/eigen.h"
 #include "linalg/band_solver.h"
 #include "storage/layout.h"

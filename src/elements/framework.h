@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/job.h"
+#include "run/job.h"
 #include "elements/records.h"
 #include "linalg/dense.h"
 #include "storage/layout.h"

@@ -1,7 +1,7 @@
 // Blocked banded equation solver for the static analysis.
 #pragma once
 
-#include "driver/job.h"
+#include "run/job.h"
 #include "linalg/band_solver.h"
 
 namespace elsa {

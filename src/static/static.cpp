@@ -7,7 +7,7 @@
 #include "io/scratch.h"
 #include "linalg/band_solver.h"
 #include "static/blksol.h"
-#include "static/disprt.h"
+#include "model/disprt.h"
 #include "static/static.h"
 #include "storage/layout.h"
 

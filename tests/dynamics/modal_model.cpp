@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "eigen/eigen_header.h"
+#include "run/eigen_header.h"
 #include "elements/records.h"
 
 namespace elsa::test {

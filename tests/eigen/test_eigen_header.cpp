@@ -2,7 +2,7 @@
 // read with or without the periods.
 #include <gtest/gtest.h>
 
-#include "eigen/eigen_header.h"
+#include "run/eigen_header.h"
 #include "io/scratch.h"
 #include "support.h"
 

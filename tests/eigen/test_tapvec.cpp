@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "driver/job.h"
+#include "run/job.h"
 #include "eigen/solvers.h"
 #include "support.h"
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/job.h"
+#include "run/job.h"
 #include "elements/framework.h"
 #include "elements/registry.h"
 

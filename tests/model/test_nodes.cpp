@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/job.h"
+#include "run/job.h"
 #include "model/model.h"
 #include "support.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/job.h"
+#include "run/job.h"
 #include "linalg/band_kernel.h"
 #include "linalg/blocked.h"
 #include "static/blksol.h"

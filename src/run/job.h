@@ -12,8 +12,8 @@
 #include "io/scratch.h"
 #include "io/units.h"
 #include "storage/work.h"
-#include "dynamics/dynamics_state.h"
-#include "eigen/eigen_state.h"
+#include "run/dynamics_state.h"
+#include "run/eigen_state.h"
 #include "vtk/results.h"
 
 namespace elsa {

@@ -2,7 +2,7 @@
 // eigenvalue analysis and the response spectrum analysis.
 #pragma once
 
-#include "driver/job.h"
+#include "run/job.h"
 
 namespace elsa {
 
