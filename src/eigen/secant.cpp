@@ -125,17 +125,13 @@ private:
 double Search::factorize(double& shift) {
     for (int attempt = 1;; ++attempt) {
         read_band(nwa_);
-        for (int i = 0; i < neqn_; ++i) a_[i] -= shift * xm_[i];
-        // The band in core is one block of the shared kernel (the same
-        // storage: diagonal first, then the superdiagonals). Its pivots and
-        // multipliers are those of Gaussian elimination without pivoting; a
-        // zero pivot before the last row, or a multiplier of 1.0E7 or more,
-        // calls for a slightly lower shift.
+        // The pivots and multipliers of K - shift·M are those of Gaussian
+        // elimination without pivoting; a zero pivot before the last row, or
+        // a multiplier of 1.0E7 or more, calls for a slightly lower shift.
+        const linalg::PivotLog log = band_->factor(a_, tops_, shift, xm_);
         bool ok = true;
-        if (nwa_ != neqn_) {
-            const linalg::PivotLog log = band_->factor(a_, tops_);
+        if (nwa_ != neqn_)
             ok = (log.zero_row < 0 || log.zero_row == neqn_ - 1) && band_->multipliers_below(a_, tops_, 1.0e7);
-        }
         if (ok) break;
         if (attempt + 1 > 3) {
             io::write(job_.report,
@@ -152,17 +148,10 @@ double Search::factorize(double& shift) {
         if (neqn_ > 1) mean /= neqn_ - 1;
         a_[neqn_ - 1] = -1.0e-16 * mean;
     }
-    double det = 1.0;
-    int s = 0;
-    nsch_ = 0;
-    for (int i = 0; i < neqn_; ++i) {
-        if (std::fabs(det) >= kDetScale) {
-            det /= kDetScale;
-            ++s;
-        }
-        det *= a_[i];
-        if (a_[i] < 0.0) ++nsch_;
-    }
+    const linalg::Determinant d = band_->determinant(a_, kDetScale);
+    double det = d.mantissa;
+    const int s = d.scale;
+    nsch_ = d.negatives;
     if (isc_ >= 1000)
         isc_ = s;
     else if (s < isc_)

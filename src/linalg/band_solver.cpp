@@ -262,7 +262,8 @@ std::int64_t CoreBand::heap_words(int neqn, int mhband) {
     return (mhband > 1 ? band::factorizer_words(s) : 0) + std::min(mhband, neqn);
 }
 
-PivotLog CoreBand::factor(double* a, int* tops) {
+PivotLog CoreBand::factor(double* a, int* tops, double shift, const double* mass) {
+    for (int i = 0; i < neqn_; ++i) a[i] -= shift * mass[i];
     if (!factorizer_) {
         // A diagonal matrix is its own factor.
         PivotLog log;
@@ -286,6 +287,21 @@ bool CoreBand::multipliers_below(const double* a, const int* tops, double limit)
         for (int r = band::top_row(tops, c, shape_); r < c && ok; ++r, p -= neqn_ - 1) ok = std::fabs(*p) < limit;
     }
     return ok;
+}
+
+Determinant CoreBand::determinant(const double* a, double scale) const {
+    // The running product is scaled down whenever it reaches the scale, so
+    // that it neither overflows nor underflows over thousands of pivots.
+    Determinant d;
+    for (int i = 0; i < neqn_; ++i) {
+        if (std::fabs(d.mantissa) >= scale) {
+            d.mantissa /= scale;
+            ++d.scale;
+        }
+        d.mantissa *= a[i];
+        if (a[i] < 0.0) ++d.negatives;
+    }
+    return d;
 }
 
 void CoreBand::solve(const double* a, const int* tops, double* v) const {

@@ -165,6 +165,13 @@ private:
     bool kept_ = false;  // the single factor block is in the first block
 };
 
+// The determinant of a factorized matrix and its count of negative pivots.
+struct Determinant {
+    double mantissa = 1.0;  // the product of the pivots is mantissa · scale^scale
+    int scale = 0;          // the power of the scale taken out
+    int negatives = 0;      // the Sturm count
+};
+
 // A band held in memory as one block (NEQN x MHBAND, diagonal first),
 // factorized in place: the determinant search, which shifts and refactorizes
 // it many times.
@@ -178,12 +185,16 @@ public:
     // Words of the column tops.
     static std::int64_t tops_words(int neqn, int mhband) { return std::int64_t{neqn} + mhband - 1; }
 
-    // Factorizes `a` in place (tops: tops_words() integers).
-    PivotLog factor(double* a, int* tops);
+    // Shifts the diagonal of `a` to K - shift·M (M: the NEQN diagonal masses
+    // `mass`) and factorizes it in place (tops: tops_words() integers).
+    PivotLog factor(double* a, int* tops, double shift, const double* mass);
     // True when every multiplier of the factor is below `limit` in magnitude.
     bool multipliers_below(const double* a, const int* tops, double limit) const;
     // Solves with the factor for one vector.
     void solve(const double* a, const int* tops, double* v) const;
+    // The determinant of the factorized matrix, the product of its pivots,
+    // kept in range: mantissa · scale^n.
+    Determinant determinant(const double* a, double scale) const;
 
 private:
     int neqn_, mhband_;

@@ -220,4 +220,50 @@ TEST(BlockedSolution, ZeroPivotOfASingularMatrixIsReportedWithItsEquation) {
     }
 }
 
+// The band in core of the determinant search: K - μ·M for the second-
+// difference matrix with M = I has the determinant ∏(λj − μ) over the closed-
+// form eigenvalues λj = 2 − 2 cos(jπ/(n+1)), and as many negative pivots as
+// eigenvalues below μ; the solution satisfies (K − μ·I)·x = y. A small scale
+// forces the running product through many rescalings.
+TEST(CoreBand, ShiftedDeterminantSturmCountAndSolutionMatchTheClosedForm) {
+    const int n = 40;
+    auto lambda = [&](int j) { return 2.0 - 2.0 * std::cos(j * std::numbers::pi / (n + 1)); };
+    const std::vector<double> mass(n, 1.0);
+    for (const double mu : {0.0, 0.5 * (lambda(3) + lambda(4)), 0.5 * (lambda(30) + lambda(31))}) {
+        SCOPED_TRACE(mu);
+        std::vector<double> a(2 * n, 0.0);  // diagonal, then the superdiagonal
+        for (int i = 0; i < n; ++i) {
+            a[static_cast<std::size_t>(i)] = 2.0;
+            if (i + 1 < n) a[static_cast<std::size_t>(n + i)] = -1.0;  // row i, band column 1: K(i, i+1)
+        }
+        elsa::linalg::CoreBand band(n, 2);
+        std::vector<int> tops(static_cast<std::size_t>(elsa::linalg::CoreBand::tops_words(n, 2)));
+        const elsa::linalg::PivotLog log = band.factor(a.data(), tops.data(), mu, mass.data());
+        EXPECT_LT(log.zero_row, 0);
+        EXPECT_TRUE(band.multipliers_below(a.data(), tops.data(), 1.0e7));
+        const double scale = 16.0;
+        const elsa::linalg::Determinant d = band.determinant(a.data(), scale);
+        double log_want = 0.0;
+        int below = 0;
+        for (int j = 1; j <= n; ++j) {
+            log_want += std::log(std::abs(lambda(j) - mu));
+            below += lambda(j) < mu ? 1 : 0;
+        }
+        EXPECT_EQ(d.negatives, below);
+        EXPECT_EQ(d.mantissa < 0.0, below % 2 == 1);
+        EXPECT_NEAR(std::log(std::abs(d.mantissa)) + d.scale * std::log(scale), log_want, 1e-9 * (1.0 + std::abs(log_want)));
+
+        std::vector<double> y(n), x(n);
+        for (int i = 0; i < n; ++i) y[static_cast<std::size_t>(i)] = std::sin(0.3 * i) + 1.0;
+        x = y;
+        band.solve(a.data(), tops.data(), x.data());
+        for (int i = 0; i < n; ++i) {
+            const double left = i > 0 ? x[static_cast<std::size_t>(i - 1)] : 0.0;
+            const double right = i + 1 < n ? x[static_cast<std::size_t>(i + 1)] : 0.0;
+            const double kx = (2.0 - mu) * x[static_cast<std::size_t>(i)] - left - right;
+            EXPECT_NEAR(kx, y[static_cast<std::size_t>(i)], 1e-9) << "row " << i;
+        }
+    }
+}
+
 }  // namespace
