@@ -51,20 +51,17 @@ public:
     BandAssembly(double* band, std::int64_t ld, int rows, std::int64_t first, int mhband)
         : band_(band), ld_(ld), rows_(rows), first_(first), mhband_(mhband) {}
 
-    // Adds row i of the element matrix: for every equation leq[j] >= 1 of
-    // the element within the half bandwidth to the right of leq[i], the term
-    // k(min(i, j), max(i, j)) (element-local, 0-based). Row leq[i] must be
-    // one of the sink's equations.
+    // Adds the element matrix k (element-local, 0-based, upper triangle
+    // read: k(i, j) with i <= j) of an element with the `nd` equation
+    // numbers `leq` (0: no equation) to the rows the sink holds.
     template <class Matrix>
-    void add_row(const int* leq, int nd, int i, const Matrix& k) {
-        double* row = band_ + (leq[i] - first_ - 1);
-        for (int j = 0; j < nd; ++j) {
-            if (leq[j] < 1) continue;
-            const int c = leq[j] - leq[i];
-            if (c < 0 || c >= mhband_) continue;
-            row[c * ld_] += k(i < j ? i : j, i < j ? j : i);
+    void add(const int* leq, int nd, const Matrix& k) {
+        for (int i = 0; i < nd; ++i) {
+            const std::int64_t r = leq[i] - first_;
+            if (r >= 1 && r <= rows_) add_row(leq, nd, i, k);
         }
     }
+
     // The diagonal of local row r (0-based).
     double& diagonal(int r) { return band_[r]; }
     // Appends the band of local rows [r0, r0 + n) in the form of a stiffness
@@ -79,6 +76,19 @@ public:
     }
 
 private:
+    // Adds row i of the element matrix: for every equation leq[j] >= 1 of
+    // the element within the half bandwidth to the right of leq[i], the term
+    // k(min(i, j), max(i, j)). Row leq[i] must be one of the sink's equations.
+    template <class Matrix>
+    void add_row(const int* leq, int nd, int i, const Matrix& k) {
+        double* row = band_ + (leq[i] - first_ - 1);
+        for (int j = 0; j < nd; ++j) {
+            if (leq[j] < 1) continue;
+            const int c = leq[j] - leq[i];
+            if (c < 0 || c >= mhband_) continue;
+            row[c * ld_] += k(i < j ? i : j, i < j ? j : i);
+        }
+    }
     double* band_;
     std::int64_t ld_;
     int rows_;

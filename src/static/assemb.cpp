@@ -171,8 +171,8 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
                 for (std::size_t l = 0; l < nl; ++l)
                     for (std::size_t c = 0; c < 4; ++c)
                         rload[l * mas + row - 1] += elmult[4 * l + c] * eload[c * static_cast<std::size_t>(nd) + (i - 1)];
-                band.add_row(rec.leq.data(), nd, i - 1, [&](int r, int c) { return rec.k(r, c); });
             }
+            band.add(rec.leq.data(), nd, [&](int r, int c) { return rec.k(r, c); });
             if (needed_later) {
                 rec.copy_to(u7);
                 ++ncopy;

@@ -266,4 +266,40 @@ TEST(CoreBand, ShiftedDeterminantSturmCountAndSolutionMatchTheClosedForm) {
     }
 }
 
+// The assembly sink by hand: element rows land at (row, band column) of the
+// rows the sink holds; an absent equation (0) and a coupling beyond the half
+// bandwidth add nothing; a sink of the later rows takes only those.
+TEST(BandAssembly, ElementMatricesLandInTheBandOfTheRowsHeld) {
+    struct Element {
+        std::vector<int> leq;
+        std::vector<double> upper;  // k(0,0), k(0,1), k(1,1)
+    };
+    const Element elements[] = {{{1, 2}, {2.0, -1.0, 2.0}},
+                                {{2, 4}, {3.0, 1.0, 5.0}},
+                                {{0, 3}, {9.0, 7.0, 4.0}},
+                                {{1, 4}, {1.0, 8.0, 1.0}}};  // 4 - 1 = 3: beyond MHBAND = 3
+    // Expected band of equations 1..4 (rows), band columns 0..2.
+    const double want[4][3] = {{3.0, -1.0, 0.0}, {5.0, 0.0, 1.0}, {4.0, 0.0, 0.0}, {6.0, 0.0, 0.0}};
+    struct Sink {
+        int rows;
+        std::int64_t first;
+    };
+    for (const Sink& sk : {Sink{4, 0}, Sink{2, 2}}) {
+        SCOPED_TRACE(sk.first);
+        const std::int64_t ld = 5;  // one unused word after each band column
+        std::vector<double> band(static_cast<std::size_t>(ld * 3), 0.0);
+        elsa::linalg::BandAssembly sink(band.data(), ld, sk.rows, sk.first, 3);
+        for (const Element& el : elements)
+            sink.add(el.leq.data(), 2, [&](int r, int c) { return el.upper[static_cast<std::size_t>(r + c)]; });
+        for (int r = 0; r < sk.rows; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(band[static_cast<std::size_t>(c * ld + r)], want[sk.first + r][c]) << "row " << r << " col " << c;
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(band[static_cast<std::size_t>(c * ld + 4)], 0.0) << "gap word";
+        std::vector<elsa::io::WItem> items;
+        sink.append_record(0, sk.rows, items);
+        ASSERT_EQ(items.size(), 3u);
+        EXPECT_EQ(items[1].bytes, sizeof(double) * static_cast<std::size_t>(sk.rows));
+    }
+}
+
 }  // namespace
