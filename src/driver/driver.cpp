@@ -9,11 +9,11 @@
 #include "dynamics/dynamics.h"
 #include "dynamics/step.h"
 #include "eigen/eigen.h"
-#include "run/eigen_header.h"
-#include "storage/layout.h"
 #include "elements/registry.h"
 #include "model/model.h"
+#include "run/eigen_header.h"
 #include "static/static.h"
+#include "storage/layout.h"
 
 namespace elsa {
 

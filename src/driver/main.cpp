@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "run/job.h"
 #include "io/layout.h"
+#include "run/job.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "run/job.h"
 #include "elements/records.h"
+#include "run/job.h"
 
 namespace elsa::step {
 

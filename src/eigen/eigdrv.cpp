@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "run/eigen_header.h"
 #include "eigen/solvers.h"
 #include "io/layout.h"
 #include "model/disprt.h"
+#include "run/eigen_header.h"
 
 namespace elsa::eigen {
 

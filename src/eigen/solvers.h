@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "run/job.h"
 #include "eigen/eigen.h"
 #include "linalg/band_solver.h"
+#include "run/job.h"
 #include "storage/layout.h"
 
 namespace elsa::eigen {

@@ -11,9 +11,9 @@
 #include "io/layout.h"
 #include "io/scratch.h"
 #include "io/units.h"
-#include "storage/work.h"
 #include "run/dynamics_state.h"
 #include "run/eigen_state.h"
+#include "storage/work.h"
 #include "vtk/results.h"
 
 namespace elsa {

@@ -1,8 +1,8 @@
 // Blocked banded equation solver for the static analysis.
 #pragma once
 
-#include "run/job.h"
 #include "linalg/band_solver.h"
+#include "run/job.h"
 
 namespace elsa {
 

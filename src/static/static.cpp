@@ -6,8 +6,8 @@
 #include "elements/framework.h"
 #include "io/scratch.h"
 #include "linalg/band_solver.h"
-#include "static/blksol.h"
 #include "model/disprt.h"
+#include "static/blksol.h"
 #include "static/static.h"
 #include "storage/layout.h"
 

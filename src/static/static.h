@@ -1,8 +1,8 @@
 // Static solution, displacement printout and the assembly by blocks.
 #pragma once
 
-#include "run/job.h"
 #include "model/disprt.h"
+#include "run/job.h"
 
 namespace elsa {
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "run/job.h"
 #include "eigen/solvers.h"
+#include "run/job.h"
 #include "support.h"
 
 namespace {

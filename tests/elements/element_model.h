@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "run/job.h"
 #include "elements/framework.h"
 #include "elements/registry.h"
+#include "run/job.h"
 
 namespace elsa::elem_test {
 

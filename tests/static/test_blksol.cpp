@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "run/job.h"
 #include "linalg/band_kernel.h"
 #include "linalg/blocked.h"
+#include "run/job.h"
 #include "static/blksol.h"
 #include "support.h"
 
