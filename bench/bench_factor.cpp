@@ -47,9 +47,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/job.h"
 #include "linalg/band_kernel.h"
 #include "linalg/panel.h"
+#include "run/job.h"
 #include "static/blksol.h"
 #include "storage/work.h"
 
@@ -348,11 +348,13 @@ void solve(const Model& mod, int nlcase, int neqblk, double flops) {
         kin.write({span_of(ablk)});
     }
 
+    elsa::linalg::BandSolver solver(elsa::linalg::BlockedBand{n, neqblk, nblks, m, nlcase},
+                                    {kin, job.unit(3), job.unit(2), job.unit(7)});
+    solver.use(ablk.data(), bblk.data(), ltop.data());
     double t[kRuns];
     for (double& tr : t) {
         const auto t0 = std::chrono::steady_clock::now();
-        elsa::blksol(job, ablk.data(), bblk.data(), ltop.data(), n, m, nlcase, nblks, neqblk, nta, ncolb, kin,
-                     job.unit(3), job.unit(2), job.unit(7));
+        elsa::blksol(job, solver);
         tr = seconds_since(t0);
     }
 

@@ -9,11 +9,11 @@
 #include "dynamics/dynamics.h"
 #include "dynamics/step.h"
 #include "eigen/eigen.h"
-#include "eigen/eigen_header.h"
-#include "storage/layout.h"
 #include "elements/registry.h"
 #include "model/model.h"
+#include "run/eigen_header.h"
 #include "static/static.h"
+#include "storage/layout.h"
 
 namespace elsa {
 
@@ -286,7 +286,6 @@ bool run_problem(Job& job) {
         job.model.ltc = tc.word();
         job.model.lfree = model.next();
         check_storage(job, job.model.lfree);
-        job.model.lsec = {0, ideq.word(), xc.word(), yc.word(), zc.word(), tc.word()};
         job.work.clear(1, job.model.lfree - 1);
 
         job.reading = "the nodal point cards" + of_problem;
@@ -336,8 +335,6 @@ bool run_problem(Job& job) {
         const Section<double> rblk = load_lay.reals(std::int64_t{job.eq.neqblk} * nl);
         const Section<double> rnode = load_lay.reals(6 * nl);
         const Section<double> xmblk = load_lay.reals(job.eq.neqblk);
-        job.model.lsec[3] = rnode.word();
-        job.model.lsec[4] = xmblk.word();
         check_storage(job, load_lay.last());
         io::write(job.report,
                   "(' E Q U A T I O N   P A R A M E T E R S',/,/,'  TOTAL NUMBER OF EQUATIONS      =',I5,/,"
@@ -360,11 +357,6 @@ bool run_problem(Job& job) {
         const Section<double> elmult = asm_lay.reals(4 * nl);
         const Section<double> xmass = asm_lay.reals(ma);
         check_storage(job, asm_lay.last());
-        // The static solution starts from these section pointers.
-        job.model.lsec[1] = 1;
-        job.model.lsec[2] = 1 + static_cast<std::int64_t>(job.eq.neqblk) * mh;
-        job.model.lsec[3] = job.model.lsec[2] + static_cast<std::int64_t>(job.eq.neqblk) * nl;
-        job.model.lsec[4] = job.model.lsec[3] + 4 * nl;
         job.reading = "the element load multiplier cards" + of_problem;
         progress("total stiffness formation");
         assemb(job, amat.data(), rload.data(), elmult.data(), xmass.data(), job.eq.neltot, job.eq.nblks,

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver/job.h"
+#include "run/job.h"
 
 namespace elsa {
 

@@ -11,8 +11,8 @@
 
 #include "driver/driver.h"
 #include "driver/files.h"
-#include "driver/job.h"
 #include "io/layout.h"
+#include "run/job.h"
 
 namespace {
 

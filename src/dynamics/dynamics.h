@@ -3,7 +3,7 @@
 // response spectrum analysis.
 #pragma once
 
-#include "driver/job.h"
+#include "run/job.h"
 
 namespace elsa {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/job.h"
+#include "run/job.h"
 
 namespace elsa {
 

@@ -9,7 +9,7 @@
 #include "dynamics/dynamics.h"
 #include "dynamics/history.h"
 #include "dynamics/viewer.h"
-#include "eigen/eigen_header.h"
+#include "run/eigen_header.h"
 
 namespace elsa {
 

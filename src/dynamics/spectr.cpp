@@ -10,10 +10,10 @@
 #include "dynamics/dynamics.h"
 #include "dynamics/history.h"
 #include "dynamics/viewer.h"
-#include "eigen/eigen_header.h"
 #include "elements/records.h"
 #include "elements/registry.h"
-#include "static/disprt.h"
+#include "model/disprt.h"
+#include "run/eigen_header.h"
 #include "storage/layout.h"
 
 namespace elsa {

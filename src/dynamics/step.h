@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/job.h"
 #include "elements/records.h"
+#include "run/job.h"
 
 namespace elsa::step {
 

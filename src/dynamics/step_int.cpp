@@ -7,8 +7,7 @@
 #include "dynamics/step.h"
 #include "dynamics/viewer.h"
 #include "io/layout.h"
-#include "linalg/band_kernel.h"
-#include "linalg/blocked.h"
+#include "linalg/band_solver.h"
 
 namespace elsa::step {
 
@@ -28,39 +27,61 @@ StepConstants::StepConstants(double dt, double alpha, double beta) : delt(dt) {
 
 namespace {
 
-linalg::BlockedBand system_of(const Job& job, int ncpl) {
+linalg::BlockedBand system_of(const Job& job) {
     linalg::BlockedBand sys;
     sys.neqn = job.eq.neqn;
     sys.neqblk = job.eq.neqblk;
     sys.nblks = job.eq.nblks;
     sys.mhband = job.eq.mhband;
-    sys.nrhs = 0;
-    sys.ncpl = std::max(ncpl, 1);
     return sys;
 }
 
-// Factorizes the effective stiffness of unit 4 onto unit 3. A negative pivot
-// is reported and passed; a zero pivot on an equation stops the run.
+// The factor of the effective stiffness: stiffness on unit 4, factor on unit
+// 3; partly reduced blocks alternate between units 10 and 7 (unit 1 keeps the
+// element stress records that the stress histories and a restart read). Its
+// two blocks and column tops live on the heap beside the work array.
+class EffectiveStiffness {
+public:
+    EffectiveStiffness(Job& job, const linalg::BlockedBand& sys)
+        : solver_(sys, {job.unit(io::kUnitStiffness), job.unit(io::kUnitLoads), job.unit(io::kUnitTape10),
+                        job.unit(io::kUnitModes)}),
+          a_(static_cast<std::size_t>(sys.block_words())),
+          tops_(static_cast<std::size_t>(sys.ncolb())) {
+        solver_.use(a_.data(), nullptr, tops_.data());
+    }
+
+    // Factorizes it. A negative pivot is reported and passed; a zero pivot on
+    // an equation stops the run.
+    void factor(Job& job) {
+        const int neqn = solver_.system().neqn;
+        std::vector<double> b(a_.size());
+        solver_.use(a_.data(), b.data(), tops_.data());
+        solver_.factor([&](int e0, const linalg::PivotLog& log) {
+            for (const linalg::NegativePivot& p : log.negatives)
+                if (e0 + p.row + 1 <= neqn)
+                    io::write(job.report,
+                              "(' WARNING.   NEGATIVE PIVOT ENCOUNTERED DURING MATRIX',' DECOMPOSITION AT EQUATION NUMBER (',"
+                              "I5,')',1X)",
+                              e0 + p.row + 1);
+            if (log.zero_row >= 0 && e0 + log.zero_row + 1 <= neqn) {
+                io::write(job.report, "(' STOP.  ZERO PIVOT ENCOUNTERED AT EQUATION (',I5,')')", e0 + log.zero_row + 1);
+                stop_run(job);
+            }
+        });
+        solver_.use(a_.data(), nullptr, tops_.data());
+    }
+
+    linalg::BandSolver& solver() { return solver_; }
+
+private:
+    linalg::BandSolver solver_;
+    std::vector<double> a_;
+    std::vector<int> tops_;
+};
+
 void decdyn(Job& job, const linalg::BlockedBand& sys) {
-    std::vector<double> a(static_cast<std::size_t>(sys.block_words())), b(a.size());
-    std::vector<int> ltop(static_cast<std::size_t>(sys.ncolb()));
-    const auto pivots = [&](int e0, const band::PivotLog& log) {
-        for (const band::NegativePivot& p : log.negatives)
-            if (e0 + p.row + 1 <= sys.neqn)
-                io::write(job.report,
-                          "(' WARNING.   NEGATIVE PIVOT ENCOUNTERED DURING MATRIX',' DECOMPOSITION AT EQUATION NUMBER (',I5,"
-                          "')',1X)",
-                          e0 + p.row + 1);
-        if (log.zero_row >= 0 && e0 + log.zero_row + 1 <= sys.neqn) {
-            io::write(job.report, "(' STOP.  ZERO PIVOT ENCOUNTERED AT EQUATION (',I5,')')", e0 + log.zero_row + 1);
-            stop_run(job);
-        }
-    };
-    // Partly reduced blocks alternate between units 10 and 7: unit 1 keeps the
-    // element stress records that the stress histories (and a restart) read.
-    linalg::factor_blocks(sys, {job.unit(io::kUnitStiffness), job.unit(io::kUnitLoads), job.unit(io::kUnitTape10),
-                                job.unit(io::kUnitModes)},
-                          a.data(), b.data(), ltop.data(), pivots);
+    EffectiveStiffness k(job, sys);
+    k.factor(job);
 }
 
 // Solution with the factor of unit 3 for one load vector. A single factor
@@ -68,39 +89,19 @@ void decdyn(Job& job, const linalg::BlockedBand& sys) {
 class FactorSolver {
 public:
     FactorSolver(Job& job, const linalg::BlockedBand& sys)
-        : job_(job), sys_(sys), f_(static_cast<std::size_t>(sys.block_words())), ltop_(static_cast<std::size_t>(sys.ncolb())),
+        : factor_(job, sys), neqn_(sys.neqn),
           x_(static_cast<std::size_t>(std::int64_t{sys.nblks} * sys.neqblk + sys.mhband)) {}
 
     void solve(double* r) {
-        const int neqn = sys_.neqn;
-        std::copy(r, r + neqn, x_.begin());
-        if (sys_.nblks == 1) {
-            if (!loaded_) {
-                io::ScratchUnit& u3 = job_.unit(io::kUnitLoads);
-                u3.rewind();
-                u3.read({std::span<double>(f_), std::span<int>(ltop_)});
-                loaded_ = true;
-            }
-            std::fill(x_.begin() + neqn, x_.end(), 0.0);
-            const band::BlockShape shape = sys_.shape();
-            band::forward_reduce(f_.data(), ltop_.data(), shape, sys_.ncolb(), x_.data(), 0, 1);
-            for (int i = 0; i < sys_.neqblk; ++i)
-                if (f_[static_cast<std::size_t>(i)] != 0.0) x_[static_cast<std::size_t>(i)] /= f_[static_cast<std::size_t>(i)];
-            band::back_substitute(f_.data(), ltop_.data(), shape, sys_.ncolb(), x_.data(), 0, 1);
-        } else {
-            linalg::solve_in_memory(sys_, job_.unit(io::kUnitLoads), f_.data(), ltop_.data(), x_.data(),
-                                    static_cast<std::int64_t>(x_.size()), 1);
-        }
-        std::copy(x_.begin(), x_.begin() + neqn, r);
+        std::copy(r, r + neqn_, x_.begin());
+        factor_.solver().solve(x_.data(), static_cast<std::int64_t>(x_.size()), 1, true);
+        std::copy(x_.begin(), x_.begin() + neqn_, r);
     }
 
 private:
-    Job& job_;
-    linalg::BlockedBand sys_;
-    std::vector<double> f_;
-    std::vector<int> ltop_;
+    EffectiveStiffness factor_;
+    int neqn_;
     std::vector<double> x_;
-    bool loaded_ = false;
 };
 
 // The integration loop: NSTEPS theta-method steps from rest. Histories of the
@@ -228,14 +229,13 @@ void dirint(Job& job) {
     const std::int64_t e1 = lx + (2 * mh + 1) * neqblk + mh;
     const std::int64_t e2 = lx + (mh + 1) * neqblk + 4 * neqn + rq.nseq + mh + rq.ndreq;
     check_storage(job, std::max(e1, e2));
-    int ncpl = neqblk > 0 ? static_cast<int>((mh - 2) / neqblk + 1) : 1;
-    if (ncpl >= job.eq.nblks) ncpl = job.eq.nblks - 1;
+    const linalg::BlockedBand sys = system_of(job);
+    const int ncpl = sys.coupled_blocks();
     io::write(job.report,
               "(' E Q U A T I O N   P A R A M E T E R S',/,/,5X,'TOTAL NUMBER OF EQUATIONS       =',I5,/,5X,"
               "'1/2 EQUATION BANDWIDTH          =',I5,/,5X,'NUMBER OF EQUATIONS PER BLOCK   =',I5,/,5X,"
               "'TOTAL NUMBER OF EQUATION BLOCKS =',I5,/,5X,'NUMBER OF COUPLING BLOCKS       =',I5,/,/,1X)",
               job.eq.neqn, job.eq.mhband, job.eq.neqblk, job.eq.nblks, ncpl);
-    const linalg::BlockedBand sys = system_of(job, ncpl);
     const std::int64_t lblk = neqblk * mh, ncolb = neqblk + mh - 1;
     // The two blocks and their column tops (held on the heap beside the work
     // array) and the factorizer's own column window.

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "dynamics/history.h"
-#include "elements/pipe_group.h"
+#include "elements/registry.h"
 
 namespace elsa {
 
@@ -43,8 +43,9 @@ void viewer_forced_response(Job& job, int nouts, double out_delt) {
 void viewer_spectrum_stresses(Job& job, int g, int n, int itype, std::span<const double> comb, int combination) {
     if (!job.vtk.enabled()) return;
     job.vtk.stress_group(g);
-    if (itype == 12)
-        job.vtk.add_stresses(n, combination, piping::viewer_stations(comb), vtk::StepKind::spectrum);
+    const ElementType* type = element_type(itype);
+    if (type && type->viewer_stresses)
+        job.vtk.add_stresses(n, combination, type->viewer_stresses(comb), vtk::StepKind::spectrum);
     else
         job.vtk.add_stresses(n, combination, comb, vtk::StepKind::spectrum);
 }

@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "driver/job.h"
+#include "run/job.h"
 
 namespace elsa {
 

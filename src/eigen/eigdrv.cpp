@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "eigen/eigen_header.h"
 #include "eigen/solvers.h"
 #include "io/layout.h"
-#include "static/disprt.h"
+#include "model/disprt.h"
+#include "run/eigen_header.h"
 
 namespace elsa::eigen {
 
@@ -60,7 +60,7 @@ bool eigset(Job& job, Eigen& e) {
         deck_error(job, "NUMBER OF SUBSPACE ITERATION VECTORS NAD =" + std::to_string(job.ctl.nad) +
                             " IS BELOW THE NUMBER OF FREQUENCIES NFREQ =" + std::to_string(job.ctl.nfreq));
     if (job.eq.nzmass < nitv) too_few_masses(job, nitv);
-    const Blocks s{job.eq.neqn, job.eq.mhband, job.eq.neqblk, job.eq.nblks};
+    const Blocks s{job.eq.neqn, job.eq.neqblk, job.eq.nblks, job.eq.mhband};
     if (e.nvtap > 0) tapvec(job, e, s, nitv);
     sspceb(job, e, s, nitv);
     return true;

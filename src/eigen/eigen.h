@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/job.h"
+#include "run/job.h"
 
 namespace elsa::eigen {
 

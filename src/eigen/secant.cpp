@@ -12,7 +12,6 @@
 
 #include "eigen/solvers.h"
 #include "io/layout.h"
-#include "linalg/band_kernel.h"
 
 namespace elsa::eigen {
 
@@ -104,9 +103,8 @@ private:
     const std::int64_t nwa_;
 
     double *a_ = nullptr, *xm_ = nullptr, *x_ = nullptr, *y_ = nullptr, *phi_ = nullptr, *mphi_ = nullptr;
-    int* ltop_ = nullptr;  // column tops of the factor
-    band::BlockShape shape_;
-    std::unique_ptr<band::BlockFactorizer> factorizer_;
+    int* tops_ = nullptr;  // column tops of the factor
+    std::unique_ptr<linalg::CoreBand> band_;
     std::vector<double> ev_, tim_, blo_, bup_;
     std::vector<int> nite_, ist_;
 
@@ -127,22 +125,13 @@ private:
 double Search::factorize(double& shift) {
     for (int attempt = 1;; ++attempt) {
         read_band(nwa_);
-        for (int i = 0; i < neqn_; ++i) a_[i] -= shift * xm_[i];
-        // The band in core is one block of the shared kernel (the same
-        // storage: diagonal first, then the superdiagonals). Its pivots and
-        // multipliers are those of Gaussian elimination without pivoting; a
-        // zero pivot before the last row, or a multiplier of 1.0E7 or more,
-        // calls for a slightly lower shift.
+        // The pivots and multipliers of K - shift·M are those of Gaussian
+        // elimination without pivoting; a zero pivot before the last row, or
+        // a multiplier of 1.0E7 or more, calls for a slightly lower shift.
+        const linalg::PivotLog log = band_->factor(a_, tops_, shift, xm_);
         bool ok = true;
-        if (nwa_ != neqn_) {
-            const band::PivotLog log = factorizer_->factor(a_, ltop_);
-            ok = log.zero_row < 0 || log.zero_row == neqn_ - 1;
-            for (int c = 1; c < neqn_ && ok; ++c) {
-                const double* p = a_ + shape_.index(band::top_row(ltop_, c, shape_), c);
-                for (int r = band::top_row(ltop_, c, shape_); r < c && ok; ++r, p -= neqn_ - 1)
-                    ok = std::fabs(*p) < 1.0e7;
-            }
-        }
+        if (nwa_ != neqn_)
+            ok = (log.zero_row < 0 || log.zero_row == neqn_ - 1) && band_->multipliers_below(a_, tops_, 1.0e7);
         if (ok) break;
         if (attempt + 1 > 3) {
             io::write(job_.report,
@@ -159,17 +148,10 @@ double Search::factorize(double& shift) {
         if (neqn_ > 1) mean /= neqn_ - 1;
         a_[neqn_ - 1] = -1.0e-16 * mean;
     }
-    double det = 1.0;
-    int s = 0;
-    nsch_ = 0;
-    for (int i = 0; i < neqn_; ++i) {
-        if (std::fabs(det) >= kDetScale) {
-            det /= kDetScale;
-            ++s;
-        }
-        det *= a_[i];
-        if (a_[i] < 0.0) ++nsch_;
-    }
+    const linalg::Determinant d = band_->determinant(a_, kDetScale);
+    double det = d.mantissa;
+    const int s = d.scale;
+    nsch_ = d.negatives;
     if (isc_ >= 1000)
         isc_ = s;
     else if (s < isc_)
@@ -182,13 +164,7 @@ double Search::factorize(double& shift) {
 }
 
 void Search::solve(double* v) {
-    if (nwa_ == neqn_) {
-        for (int i = 0; i < neqn_; ++i) v[i] /= a_[i];
-        return;
-    }
-    band::forward_reduce(a_, ltop_, shape_, neqn_, v, neqn_, 1);
-    for (int i = 0; i < neqn_; ++i) v[i] /= a_[i];
-    band::back_substitute(a_, ltop_, shape_, neqn_, v, neqn_, 1);
+    band_->solve(a_, tops_, v);
 }
 
 void Search::lower_bound() {
@@ -453,18 +429,16 @@ void Search::run() {
     a_ = lay.reals(std::max(mhband_, nnc_) * n).data();
     xm_ = lay.reals(n).data();
     x_ = lay.reals(n).data();
-    ltop_ = lay.ints(n + mhband_ - 1).data();
+    tops_ = lay.ints(linalg::CoreBand::tops_words(neqn_, mhband_)).data();
     y_ = lay.reals(n).data();
     phi_ = lay.reals(kKeep * n).data();
     mphi_ = lay.reals(kKeep * n).data();
     // The heap holds the factorizer's column window (the band in core is one
     // block), one band column for the solutions and the per-root lists; they
     // count as surely as the band does.
-    shape_ = band::BlockShape{neqn_, mhband_};
-    const std::int64_t heap = (mhband_ > 1 ? band::factorizer_words(shape_) : 0) + std::min(mhband_, neqn_) +
-                              6 * (std::int64_t{nnc_} + 2);
+    const std::int64_t heap = linalg::CoreBand::heap_words(neqn_, mhband_) + 6 * (std::int64_t{nnc_} + 2);
     check_storage(job_, lay.last() + heap);
-    if (mhband_ > 1) factorizer_ = std::make_unique<band::BlockFactorizer>(shape_);
+    band_ = std::make_unique<linalg::CoreBand>(neqn_, mhband_);
 
     job_.unit(e_.iuvc).rewind();
     io::ScratchUnit& mas = job_.unit(e_.iumas);

@@ -3,12 +3,15 @@
 
 #include <cstdint>
 
-#include "driver/job.h"
-#include "eigen/blocked.h"
 #include "eigen/eigen.h"
+#include "linalg/band_solver.h"
+#include "run/job.h"
 #include "storage/layout.h"
 
 namespace elsa::eigen {
+
+// Sizes of the blocked stiffness (no load columns).
+using Blocks = linalg::BlockedBand;
 
 // Starting vectors from TAPE10 (unit 10, header, frequencies, blocks last
 // first): re-blocked to the model's blocks, weighted by the masses and

@@ -11,12 +11,6 @@
 
 namespace elsa::eigen {
 
-namespace {
-
-std::span<double> words(double* p, std::int64_t n) { return {p, static_cast<std::size_t>(n)}; }
-
-}  // namespace
-
 Clusters sturm_clusters(const double* ev, const double* rt, int nfreq, int nitv, double contol) {
     Clusters c;
     auto ub = [&](int i) { return 1.01 * ev[i]; };
@@ -68,33 +62,22 @@ void sturm_check(Job& job, Eigen& e, const Blocks& s, int nitv, const double* ev
     for (int i = 0; i < nitv; ++i) below += ev[i] < cl.shift ? 1 : 0;
 
     const int n = s.neqblk;
-    const std::int64_t lblk = s.lblk();
+    // K - shift·M goes block by block onto the factor unit, which then serves
+    // as the stiffness unit of its factorization onto the stiffness unit:
+    // the two exchange their roles.
+    linalg::BandSolver solver(s, {job.unit(e.iufac), job.unit(e.iustf), job.unit(e.iuva), job.unit(e.iuvc)});
     WorkLayout lay(job.work);
-    const auto sa = lay.reals(lblk), sb = lay.reals(lblk);
-    const auto st = lay.ints(s.ncolb());
+    solver.place(lay);
     const auto sm = lay.reals(n);
-    check_storage(job, lay.last() + decomp_heap_words(s));
-    double* a = sa.data();
-    double* xm = sm.data();
-    io::ScratchUnit& stf = job.unit(e.iustf);
-    io::ScratchUnit& mas = job.unit(e.iumas);
-    io::ScratchUnit& fac = job.unit(e.iufac);
-    stf.rewind();
-    mas.rewind();
-    fac.rewind();
-    for (int kb = 1; kb <= s.nblks; ++kb) {
-        stf.read({words(a, lblk)});
-        mas.read({words(xm, n)});
-        for (int i = 0; i < n; ++i) a[i] -= cl.shift * xm[i];
-        fac.write({words(a, lblk)});
-    }
+    check_storage(job, lay.last() + solver.heap_words());
+    solver.shift_blocks(job.unit(e.iustf), job.unit(e.iumas), job.unit(e.iufac), cl.shift, sm.data());
     std::swap(e.iustf, e.iufac);
     job.eigen.blocks_saved = false;  // the factors of K − μ·M go over the stiffness on unit 4
     job.eigen.blocks_gone = "THE STURM SEQUENCE CHECK OF THE PRECEDING SUBSPACE ITERATION FACTORED K - SHIFT * M "
                             "OVER THEM (KSTURM = 1 ON THE EIGENVALUE CARD PASSES THE CHECK AND KEEPS THEM)";
 
     io::write(job.report, "(' ','CHECK APPLIED AT SHIFT',E22.14)", cl.shift);
-    const Factorization f = decomp(job, e, s, a, sb.data(), st.data());
+    const linalg::Factorization f = solver.factor();
     if (f.zero_eq > 0) {
         io::write(job.report,
                   "(' ***ERROR   SOLUTION STOP IN *DECOMP*',/,12X,'ZERO PIVOT FOUND DURING FACTORIZATION',/,12X,"
@@ -102,7 +85,7 @@ void sturm_check(Job& job, Eigen& e, const Blocks& s, int nitv, const double* ev
                   f.zero_eq);
         stop_run(job);
     }
-    const int nneg = f.nneg;
+    const int nneg = f.negatives;
     if (nneg == cl.nexp) {
         io::write(job.report, "(' WE FOUND THE LOWEST',I4,' EIGENVALUES')", nneg);
     } else if (nneg > cl.nexp) {

@@ -284,8 +284,11 @@ void eigsol(Job& job, Eigen& e, const Blocks& s, int nitv, const Cycle& w, int& 
 void sspceb(Job& job, Eigen& e, const Blocks& s, int nitv) {
     const int n = s.neqblk;
     const std::int64_t nnv = std::int64_t{n} * nitv;
-    const std::int64_t lblk = s.lblk();
+    const std::int64_t lblk = s.band_words();
     const int ncolb = s.ncolb();
+    // The factor of the stiffness on e.iufac; partly reduced following
+    // blocks alternate between e.iuva and e.iuvc.
+    linalg::BandSolver solver(s, {job.unit(e.iustf), job.unit(e.iufac), job.unit(e.iuva), job.unit(e.iuvc)});
 
     const double t0 = timer();
     {
@@ -298,10 +301,9 @@ void sspceb(Job& job, Eigen& e, const Blocks& s, int nitv) {
     const double t1 = timer();
     {
         WorkLayout lay(job.work);
-        const auto a = lay.reals(lblk), b = lay.reals(lblk);
-        const auto ltop = lay.ints(ncolb);
-        check_storage(job, lay.last() + decomp_heap_words(s));
-        const Factorization f = decomp(job, e, s, a.data(), b.data(), ltop.data());
+        solver.place(lay);
+        check_storage(job, lay.last() + solver.heap_words());
+        const linalg::Factorization f = solver.factor();
         const int last_row = s.neqn - (s.nblks - 1) * n - 1;
         if (f.zero_eq > 0 || !(f.last[last_row] > job.eq.rigtol)) {
             io::write(job.report, kRigidBody);
@@ -322,7 +324,8 @@ void sspceb(Job& job, Eigen& e, const Blocks& s, int nitv) {
     WorkLayout sol(job.work, keep.next());
     const auto sa = sol.reals(lblk), sb = sol.reals(nnv), sc = sol.reals(s.window_rows() * nitv);
     const auto st = sol.ints(ncolb);
-    check_storage(job, sol.last() + vecsol_heap_words(s));
+    solver.use(sa.data(), sb.data(), st.data());
+    check_storage(job, sol.last() + solver.solve_heap_words());
     const std::int64_t nn = std::int64_t{nitv} * nitv;
     WorkLayout red(job.work, keep.next());
     const Cycle w{ev,
@@ -342,7 +345,8 @@ void sspceb(Job& job, Eigen& e, const Blocks& s, int nitv) {
         progress("subspace iteration, cycle (at most)", ncyc, e.maxcyc);
         io::write(job.report, "(/,/,/,/,' ITERATION NUMBER (*SSPCEB*) = ',I4,/,/,/,/,1X)", ncyc);
         const double c0 = timer();
-        vecsol(job, e, s, nitv, sa.data(), sb.data(), sc.data(), st.data());
+        // The iteration vectors on e.iuvb, the solution onto e.iuva.
+        solver.solve_blocks(job.unit(e.iuvb), job.unit(e.iuva), job.unit(e.iuvc), nitv, sc.data());
         const double c1 = timer();
         eigsol(job, e, s, nitv, w, ncyc);
         const double c2 = timer();

@@ -85,11 +85,11 @@ int store_element(Job& job, const ElementOutput& out) {
 
 NodalView::NodalView(Job& job)
     : nnode_(job.ctl.nnode),
-      ideq_(job.work.ints(job.model.lsec[1])),
-      x_(job.work.real(job.model.lsec[2])),
-      y_(job.work.real(job.model.lsec[3])),
-      z_(job.work.real(job.model.lsec[4])),
-      t_(job.work.real(job.model.lsec[5])) {}
+      ideq_(job.work.ints(ModelLayout::lideq)),
+      x_(job.work.real(job.model.lxc)),
+      y_(job.work.real(job.model.lyc)),
+      z_(job.work.real(job.model.lzc)),
+      t_(job.work.real(job.model.ltc)) {}
 
 void NodalView::check(int n) const {
     assert(n >= 1 && n <= nnode_);

@@ -19,9 +19,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/job.h"
 #include "elements/records.h"
 #include "linalg/dense.h"
+#include "run/job.h"
 #include "storage/layout.h"
 
 namespace elsa {

@@ -500,4 +500,9 @@ void pipe_formation(Job& job) { formation(job); }
 
 void pipe_stresses(Job& job) { stresses(job); }
 
+std::vector<double> pipe_viewer_stresses(std::span<const double> sigma) {
+    const std::array<double, 18> v = piping::viewer_stations(sigma);
+    return {v.begin(), v.end()};
+}
+
 }  // namespace elsa

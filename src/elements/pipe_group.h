@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/job.h"
 #include "elements/pipe_matrices.h"
+#include "run/job.h"
 
 namespace elsa::piping {
 

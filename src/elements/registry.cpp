@@ -64,7 +64,8 @@ constexpr ElementType kElementTypes[12] = {
     {9, nullptr, nullptr, "", "                        ", 0, true},
     {10, nullptr, nullptr, "", "                        ", 0, true},
     {11, nullptr, nullptr, "", "                        ", 0, true},
-    {12, pipe_formation, pipe_stresses, "PIPE", "3/D   P I P E           ", vtk::kLine, false, kPipeStresses},
+    {12, pipe_formation, pipe_stresses, "PIPE", "3/D   P I P E           ", vtk::kLine, false, kPipeStresses,
+     pipe_viewer_stresses},
 };
 
 bool in_table(int itype) { return itype >= 1 && itype <= 12; }

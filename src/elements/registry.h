@@ -12,8 +12,9 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
-#include "driver/job.h"
+#include "run/job.h"
 
 namespace elsa {
 
@@ -29,6 +30,9 @@ struct ElementType {
     int vtk_cell;              // VTK cell type of the element (0: none yet)
     bool placeholder;          // code reserved for an element that does not exist
     std::span<const std::string_view> stress_names = {};  // SIGMA(1..) in the viewer files
+    // The stresses of an element (SIGMA of its stress record) in the order of
+    // stress_names, for a type whose names are not SIGMA itself; nullptr: SIGMA.
+    std::vector<double> (*viewer_stresses)(std::span<const double> sigma) = nullptr;
 };
 
 // The row of type code 1..12; codes outside that range have none.

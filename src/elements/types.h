@@ -4,7 +4,10 @@
 // LCAS1..LCAS2). The registry (registry.cpp) holds them by type code.
 #pragma once
 
-#include "driver/job.h"
+#include <span>
+#include <vector>
+
+#include "run/job.h"
 
 namespace elsa {
 
@@ -54,5 +57,7 @@ void solid8_stresses(Job& job);
 // prints the forces and moments at the element ends and bend centres.
 void pipe_formation(Job& job);
 void pipe_stresses(Job& job);
+// Forces and moments of a pipe element in the order of its viewer names.
+std::vector<double> pipe_viewer_stresses(std::span<const double> sigma);
 
 }  // namespace elsa

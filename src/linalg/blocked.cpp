@@ -30,7 +30,7 @@ double* factor_blocks(const BlockedBand& sys, const FactorUnits& units, double* 
     const int n = sys.neqblk;
     const int ncolb = sys.ncolb();
     const int nrhs = sys.nrhs;
-    const int ncpl = sys.ncpl;
+    const int ncpl = sys.factor_ncpl();
     const std::int64_t nband = sys.band_words();
     const std::int64_t nta = sys.block_words();
     io::ScratchUnit& kin = units.stiffness;

@@ -17,6 +17,7 @@
 //   the stiffness records, when the band reaches more than one following block.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
@@ -32,11 +33,11 @@ struct BlockedBand {
     int nblks = 0;   // blocks
     int mhband = 0;  // half bandwidth, the diagonal included
     int nrhs = 0;    // load columns that follow the band in every stiffness record
-    // Following blocks the band of a block is taken to reach. With 1 the
+    // Following blocks the factorization updates from each block. With 1 the
     // updated following block stays in memory; with more it passes through
-    // the work units. Callers count it their own way (at least 1 when there is
-    // more than one block).
-    int ncpl = 1;
+    // the work units. 0 (the rule every analysis uses): coupled_blocks(), at
+    // least 1. A test may set it to drive a given path.
+    int ncpl = 0;
     // Block 1 is already in `a` as its stiffness record holds it: the
     // factorization moves the unit past the record instead of reading it.
     bool first_in_place = false;
@@ -51,6 +52,22 @@ struct BlockedBand {
     double lost_pivot = 0.0;
 
     band::BlockShape shape() const { return {neqblk, mhband}; }
+    // Following blocks coupled to a block through the band (NCPL): those its
+    // band reaches, no more than there are; 0 for a single block.
+    int coupled_blocks() const {
+        if (neqblk < 1) return std::min(1, nblks - 1);
+        const int reach = std::max((mhband - 2) / neqblk + 1, 1);
+        return std::min(reach, nblks - 1);
+    }
+    // Following blocks the factorization carries along (at least one, so that
+    // every block passes to the next even for a diagonal matrix in blocks of
+    // one equation).
+    int factor_ncpl() const { return ncpl > 0 ? ncpl : std::max(coupled_blocks(), 1); }
+    // Rows of each vector in the window of the multi-vector solution: the
+    // block, the coupled blocks and every row the band of the block reaches.
+    std::int64_t window_rows() const {
+        return std::max<std::int64_t>(std::int64_t{coupled_blocks() + 1} * neqblk, ncolb());
+    }
     int ncolb() const { return neqblk + mhband - 1; }
     std::int64_t band_words() const { return std::int64_t{neqblk} * mhband; }
     // Words of a stiffness or factor block (the band and the load columns).

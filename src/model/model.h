@@ -1,7 +1,7 @@
 // Model input: nodal points and nodal loads/masses.
 #pragma once
 
-#include "driver/job.h"
+#include "run/job.h"
 
 namespace elsa {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "elements/records.h"
+#include "linalg/band_solver.h"
 #include "static/static.h"
 #include "storage/work.h"
 
@@ -90,7 +91,6 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
     // would leave every other half column unused, and with huge pages the
     // gaps would be committed all the same: twice the band in resident memory.
     std::size_t lda = mas;
-    auto amat_at = [&](std::size_t r, std::size_t k) -> double& { return amat[(k - 1) * lda + (r - 1)]; };
 
     // A lone block of a static analysis stays in the matrix area for the
     // solver (below); its loads fit after the band when NLCASE <= MHBAND.
@@ -105,9 +105,9 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
         rin.emplace_back(std::span<double>(xmass + r0, nbs));
         u3.read_items(rin);
     };
-    auto finish_block = [&](std::size_t r0) {
+    auto finish_block = [&](linalg::BandAssembly& band, std::size_t r0) {
         for (std::size_t i = r0 + 1; i <= r0 + nbs; ++i) {
-            double& d = amat_at(i, 1);
+            double& d = band.diagonal(static_cast<int>(i - 1));
             rigtol += d;
             if (d != 0.0)
                 ++nnz;
@@ -117,10 +117,7 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
             if (job.ctl.ndyn == 4) d += xmass[i - 1] * job.step.cmass;
         }
         wout.clear();
-        if (lda == nbs)
-            wout.emplace_back(std::span<const double>(amat, nbs * mhs));  // the columns lie side by side
-        else
-            for (std::size_t k = 1; k <= mhs; ++k) wout.emplace_back(std::span<const double>(&amat_at(r0 + 1, k), nbs));
+        band.append_record(static_cast<int>(r0), neqblk, wout);
         if (job.ctl.ndyn != 4)
             for (std::size_t l = 0; l < nl; ++l) wout.emplace_back(std::span<const double>(rload + l * mas + r0, nbs));
         if (hand_over) {
@@ -143,6 +140,9 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
         // clears only its own NEQBLK x MHBAND words.
         lda = h != nblks ? mas : nbs;
         clear_words(amat, static_cast<std::int64_t>(lda * mhs));
+        // The pair's equations koff + 1 .. koff + MA, band column after band
+        // column LDA words apart.
+        linalg::BandAssembly band(amat, static_cast<std::int64_t>(lda), ma, koff, mhband);
         std::fill(rload, rload + nl * mas, 0.0);
         std::fill(xmass, xmass + mas, 0.0);
         read_loads(0);
@@ -172,20 +172,15 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
                 for (std::size_t l = 0; l < nl; ++l)
                     for (std::size_t c = 0; c < 4; ++c)
                         rload[l * mas + row - 1] += elmult[4 * l + c] * eload[c * static_cast<std::size_t>(nd) + (i - 1)];
-                for (int j = 1; j <= nd; ++j) {
-                    if (rec.leq[j - 1] < 1) continue;
-                    const int k = rec.leq[j - 1] - rec.leq[i - 1] + 1;
-                    if (k < 1 || k > mhband) continue;
-                    amat_at(row, static_cast<std::size_t>(k)) += rec.k(std::min(i, j) - 1, std::max(i, j) - 1);
-                }
             }
+            band.add(rec.leq.data(), nd, [&](int r, int c) { return rec.k(r, c); });
             if (needed_later) {
                 rec.copy_to(u7);
                 ++ncopy;
             }
         }
 
-        finish_block(0);
+        finish_block(band, 0);
         if (in_place) {
             // The band already lies at the head of the matrix area in record
             // form; with the load columns after it (the area has room for
@@ -196,7 +191,7 @@ void assemb(Job& job, double* amat, double* rload, double* elmult, double* xmass
             job.eq.block_in_place = true;
         }
         if (h != nblks) {
-            finish_block(nbs);
+            finish_block(band, nbs);
             if (pass == nreuse) pass = 0;
             ++pass;
         }

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "driver/job.h"
+#include "run/job.h"
 
 namespace elsa {
 

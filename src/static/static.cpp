@@ -7,9 +7,9 @@
 
 #include "elements/framework.h"
 #include "io/scratch.h"
-#include "linalg/blocked.h"
+#include "linalg/band_solver.h"
+#include "model/disprt.h"
 #include "static/blksol.h"
-#include "static/disprt.h"
 #include "static/reactions.h"
 #include "static/static.h"
 #include "storage/layout.h"
@@ -21,25 +21,22 @@ void static_solution(Job& job) {
     const std::int64_t neqblk = job.eq.neqblk;
     const std::int64_t mh = job.eq.mhband;
     const std::int64_t nl = job.ctl.nlcase;
-    std::array<std::int64_t, 6>& lsec = job.model.lsec;
 
-    // Equation solution: ABLK at word 1, BBLK after it, then the column skylines.
+    // Equation solution: the first block at word 1, the second after it
+    // (large enough for the back substitution of all load cases), then the
+    // column tops.
     const std::int64_t nta = (mh + nl) * neqblk;
     const std::int64_t ntb = std::max(((mh - 2) / neqblk + 2) * neqblk * nl, nta);
-    const int ncolb = static_cast<int>(neqblk + mh - 1);
+    linalg::BandSolver solver(linalg::BlockedBand{job.eq.neqn, job.eq.neqblk, job.eq.nblks, job.eq.mhband,
+                                                  job.ctl.nlcase},
+                              {job.unit(io::kUnitStiffness), job.unit(io::kUnitLoads), job.unit(io::kUnitElements),
+                               job.unit(io::kUnitModes)});
     WorkLayout solve(job.work, 1);
-    const Section<double> ablk = solve.reals(nta);
-    const Section<double> bblk = solve.reals(ntb);
-    const Section<int> ltop = solve.ints(ncolb);
-    lsec[3] = bblk.word();
-    lsec[4] = ltop.word();
+    solver.place(solve, ntb);
     // The solver's own buffers count as well: the model needs them as surely
     // as it needs the blocks.
-    check_storage(job, solve.last() + linalg::factor_heap_words(linalg::BlockedBand{
-                                          job.eq.neqn, job.eq.neqblk, job.eq.nblks, job.eq.mhband, job.ctl.nlcase}));
-    blksol(job, ablk.data(), bblk.data(), ltop.data(), job.eq.neqn, job.eq.mhband, job.ctl.nlcase, job.eq.nblks,
-           job.eq.neqblk, nta, ncolb, job.unit(io::kUnitStiffness), job.unit(io::kUnitLoads),
-           job.unit(io::kUnitElements), job.unit(io::kUnitModes));
+    check_storage(job, solve.last() + solver.heap_words());
+    blksol(job, solver);
     const double t2 = timer();
     wall_mark("equation solution");
 
@@ -64,8 +61,6 @@ void static_solution(Job& job) {
     const Section<int> ideq = print.ints(6 * static_cast<std::int64_t>(job.ctl.nnode));
     const Section<double> d = print.reals(6 * nl);
     const Section<double> vblk = print.reals(neqblk * nl);
-    lsec[2] = d.word();
-    lsec[3] = vblk.word();
     const std::vector<LargestTranslation> largest =
         disprt(job, ideq.data(), d.data(), vblk.data(), job.eq.neqblk, job.ctl.nnode, job.ctl.nlcase, job.eq.nblks,
                job.eq.neqn, io::kUnitElements, kPrintDisplacements);
@@ -84,9 +79,6 @@ void static_solution(Job& job) {
     WorkLayout recover(job.work, base_for(head + nlb * job.eq.neqn));
     const Section<double> elmult = recover.reals(4 * nl);
     const Section<double> dblk = recover.reals(neqblk * nl);
-    lsec[1] = elmult.word();
-    lsec[2] = dblk.word();
-    lsec[3] = recover.next();
     const Section<double> u = recover.reals(nlb * job.eq.neqn);
     strrec(job, elmult.data(), dblk.data(), u.data(), job.eq.neqblk, static_cast<int>(nlb), job.ctl.nlcase,
            job.eq.neqn, job.eq.nblks);

@@ -1,8 +1,8 @@
 // Static solution, displacement printout and the assembly by blocks.
 #pragma once
 
-#include "driver/job.h"
-#include "static/disprt.h"
+#include "model/disprt.h"
+#include "run/job.h"
 
 namespace elsa {
 

@@ -37,7 +37,7 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/job.h"
+#include "run/job.h"
 #include "driver/driver.h"
 #include "../eigen/decks.h"
 #include "capped_run.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/job.h"
+#include "run/job.h"
 #include "driver/driver.h"
 #include "capped_run.h"
 #include "support.h"

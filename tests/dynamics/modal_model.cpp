@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "eigen/eigen_header.h"
 #include "elements/records.h"
+#include "run/eigen_header.h"
 
 namespace elsa::test {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 
-#include "driver/job.h"
+#include "run/job.h"
 #include "modal_model.h"
 
 namespace {

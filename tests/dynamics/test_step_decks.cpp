@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/job.h"
+#include "run/job.h"
 #include "support.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/job.h"
+#include "run/job.h"
 #include "eigen/decks.h"
 #include "support.h"
 

@@ -2,8 +2,8 @@
 // read with or without the periods.
 #include <gtest/gtest.h>
 
-#include "eigen/eigen_header.h"
 #include "io/scratch.h"
+#include "run/eigen_header.h"
 #include "support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "driver/driver.h"
 #include "eigen/decks.h"
-#include "eigen/eigen_header.h"
+#include "run/eigen_header.h"
 #include "support.h"
 
 namespace {

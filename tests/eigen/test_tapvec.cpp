@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "driver/job.h"
 #include "eigen/solvers.h"
+#include "run/job.h"
 #include "support.h"
 
 namespace {
@@ -32,7 +32,7 @@ struct TapeRun {
         job.units.open_all(dir.str());
         job.report.capture(true);
         job.console.capture(true);
-        s = elsa::eigen::Blocks{neqn, 2, neqblk, (neqn - 1) / neqblk + 1};
+        s = elsa::eigen::Blocks{neqn, neqblk, (neqn - 1) / neqblk + 1, 2};
         const int head[6] = {neqn, t.nblk10, t.neqb10, 2, 1, t.nvec};
         std::vector<double> freq(static_cast<std::size_t>(t.nvec), 1.0);
         job.unit(10).write({std::span<const int>(head, 6)});

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "driver/job.h"
 #include "elements/framework.h"
 #include "elements/registry.h"
+#include "run/job.h"
 
 namespace elsa::elem_test {
 
@@ -55,7 +55,6 @@ public:
         job.model.lzc = job.model.lyc + n;
         job.model.ltc = job.model.lzc + n;
         job.model.lfree = job.model.ltc + n;
-        job.model.lsec = {0, ModelLayout::lideq, job.model.lxc, job.model.lyc, job.model.lzc, job.model.ltc};
         job.work.clear(1, job.model.lfree);
         int k = 0;
         for (const NodePoint& p : pts) {

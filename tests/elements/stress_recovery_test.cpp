@@ -93,26 +93,26 @@ protected:
             u2.write({std::span<const double>(d)});
         }
 
-        // The static solution's layout: ELMULT, DBLK, U.
-        job.model.lsec[1] = 1;
-        job.model.lsec[2] = job.model.lsec[1] + 4 * kNlcase;
-        job.model.lsec[3] = job.model.lsec[2] + kNeqblk * kNlcase;
-        job.work.clear(1, job.model.lsec[3] + kNeqn * kNlb);
+        job.work.clear(1, kU + kNeqn * kNlb);
         // Words just past U must survive the gathering of the partly filled block.
-        for (int k = 0; k < kNeqblk; ++k) job.work.real(job.model.lsec[3] + kNeqn * kNlb)[k] = kGuard;
+        for (int k = 0; k < kNeqblk; ++k) job.work.real(kU + kNeqn * kNlb)[k] = kGuard;
         job.report.clear_captured();
     }
 
     void expect_guard_intact() {
         for (int k = 0; k < kNeqblk; ++k)
-            EXPECT_EQ(model.job.work.real(model.job.model.lsec[3] + kNeqn * kNlb)[k], kGuard) << "word " << k + 1 << " after U";
+            EXPECT_EQ(model.job.work.real(kU + kNeqn * kNlb)[k], kGuard) << "word " << k + 1 << " after U";
     }
 
     static constexpr double kGuard = -12345.0;
+    // The static solution's layout: ELMULT, DBLK, U (first words).
+    static constexpr std::int64_t kElmult = 1;
+    static constexpr std::int64_t kDblk = kElmult + 4 * kNlcase;
+    static constexpr std::int64_t kU = kDblk + kNeqblk * kNlcase;
 
     void run() {
         Job& job = model.job;
-        strrec(job, job.work.real(job.model.lsec[1]), job.work.real(job.model.lsec[2]), job.work.real(job.model.lsec[3]), kNeqblk,
+        strrec(job, job.work.real(kElmult), job.work.real(kDblk), job.work.real(kU), kNeqblk,
                kNlb, kNlcase, kNeqn, kNblks);
     }
 

@@ -33,7 +33,6 @@ void row_of_cubes(ElementModel& model, const std::vector<double>& plane_t) {
     job.model.lzc = job.model.lyc + n;
     job.model.ltc = job.model.lzc + n;
     job.model.lfree = job.model.ltc + n;
-    job.model.lsec = {0, ModelLayout::lideq, job.model.lxc, job.model.lyc, job.model.lzc, job.model.ltc};
     job.work.clear(1, job.model.lfree);
     for (int k = 0; k < n; ++k) {
         const NodePoint& p = pts[static_cast<std::size_t>(k)];

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/job.h"
 #include "model/model.h"
+#include "run/job.h"
 #include "support.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/job.h"
+#include "run/job.h"
 #include "support.h"
 
 namespace {

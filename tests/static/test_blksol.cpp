@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/job.h"
 #include "linalg/band_kernel.h"
 #include "linalg/blocked.h"
+#include "run/job.h"
 #include "static/blksol.h"
 #include "support.h"
 
@@ -141,8 +141,10 @@ struct SolverRun {
 
         std::vector<double> ablk(static_cast<std::size_t>(nta)), bblk(static_cast<std::size_t>(ntb));
         std::vector<int> ltop(static_cast<std::size_t>(ncolb));
-        elsa::blksol(job, ablk.data(), bblk.data(), ltop.data(), n, m, nl, nblks, neqblk, nta, ncolb, kin, job.unit(3),
-                     job.unit(2), job.unit(7));
+        elsa::linalg::BandSolver solver(elsa::linalg::BlockedBand{n, neqblk, nblks, m, nl},
+                                        {kin, job.unit(3), job.unit(2), job.unit(7)});
+        solver.use(ablk.data(), bblk.data(), ltop.data());
+        elsa::blksol(job, solver);
 
         elsa::io::ScratchUnit& out = job.unit(2);
         out.rewind();

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "driver/job.h"
+#include "run/job.h"
 #include "support.h"
 
 namespace {

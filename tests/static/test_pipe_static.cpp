@@ -25,7 +25,7 @@
 #include <tuple>
 #include <vector>
 
-#include "driver/job.h"
+#include "run/job.h"
 #include "support.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <tuple>
 #include <vector>
 
-#include "driver/job.h"
+#include "run/job.h"
 #include "support.h"
 
 namespace {

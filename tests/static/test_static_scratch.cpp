@@ -19,7 +19,7 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/job.h"
+#include "run/job.h"
 #include "../eigen/decks.h"
 #include "support.h"
 

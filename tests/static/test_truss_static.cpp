@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-#include "driver/job.h"
+#include "run/job.h"
 #include "support.h"
 
 namespace {

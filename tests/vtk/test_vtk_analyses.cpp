@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/job.h"
+#include "run/job.h"
 #include "dynamics/modal_model.h"
 #include "support.h"
 #include "vtk/vtk_reader.h"

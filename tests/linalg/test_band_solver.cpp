@@ -10,15 +10,14 @@
 #include <span>
 #include <vector>
 
-#include "driver/job.h"
-#include "eigen/blocked.h"
+#include "io/scratch.h"
+#include "linalg/band_solver.h"
 #include "support.h"
 
 namespace {
 
-using elsa::Job;
-using elsa::eigen::Blocks;
-using elsa::eigen::Eigen;
+using elsa::linalg::BandSolver;
+using elsa::linalg::BlockedBand;
 
 // Dense symmetric matrix, row-major.
 struct Dense {
@@ -70,20 +69,21 @@ std::vector<double> dense_solve(Dense k, std::vector<double> y, int nv) {
     return y;
 }
 
-// A run of the eigen unit table: the band blocks on unit 4 (surplus rows
-// held by 1.0E20 on the diagonal, as the assembly leaves them).
+// A run on the units of the subspace iteration: the band blocks on unit 4
+// (surplus rows held by 1.0E20 on the diagonal, as the assembly leaves them),
+// the factor on unit 10, work units 2 and 7, vectors on unit 3.
 struct Units {
     elsa::test::TempDir dir;
-    Job job{1000};
-    Eigen e;
-    Blocks s;
+    elsa::io::ScratchSet units;
+    BlockedBand s;
+
+    elsa::io::ScratchUnit& unit(int n) { return units[n]; }
 
     Units(const Dense& k, int mhband, int neqblk) {
-        job.units.open_all(dir.str());
-        job.report.capture(true);
-        s = Blocks{k.n, mhband, neqblk, (k.n - 1) / neqblk + 1};
+        units.open_all(dir.str());
+        s = BlockedBand{k.n, neqblk, (k.n - 1) / neqblk + 1, mhband};
         for (int bl = 0; bl < s.nblks; ++bl) {
-            std::vector<double> blk(static_cast<std::size_t>(s.lblk()) + 3, 0.0);  // a load column's worth of tail
+            std::vector<double> blk(static_cast<std::size_t>(s.band_words()) + 3, 0.0);  // a load column's worth of tail
             for (int r = 0; r < neqblk; ++r) {
                 const int eq = bl * neqblk + r;
                 if (eq >= k.n) {
@@ -93,16 +93,20 @@ struct Units {
                 for (int c = 0; c < mhband && eq + c < k.n; ++c)
                     blk[static_cast<std::size_t>(r + c * neqblk)] = k(eq, eq + c);
             }
-            job.unit(4).write({std::span<const double>(blk)});
+            unit(4).write({std::span<const double>(blk)});
         }
     }
-    ~Units() { job.units.close_all(); }
+    ~Units() { units.close_all(); }
 
-    elsa::eigen::Factorization factor() {
-        a.assign(static_cast<std::size_t>(s.lblk()), 0.0);
-        b.assign(static_cast<std::size_t>(s.lblk()), 0.0);
+    BandSolver solver() { return BandSolver(s, {unit(4), unit(10), unit(2), unit(7)}); }
+
+    elsa::linalg::Factorization factor() {
+        a.assign(static_cast<std::size_t>(s.band_words()), 0.0);
+        b.assign(static_cast<std::size_t>(s.band_words()), 0.0);
         ltop.assign(static_cast<std::size_t>(s.ncolb()), 0);
-        return elsa::eigen::decomp(job, e, s, a.data(), b.data(), ltop.data());
+        BandSolver k = solver();
+        k.use(a.data(), b.data(), ltop.data());
+        return k.factor();
     }
 
     // Writes y (column-major NEQN x nv) on unit 3 in vector blocks, solves,
@@ -110,21 +114,24 @@ struct Units {
     std::vector<double> solve(const std::vector<double>& y, int nv) {
         const int n = s.neqblk;
         std::vector<double> blk(static_cast<std::size_t>(n) * static_cast<std::size_t>(nv));
-        job.unit(3).rewind();
+        unit(3).rewind();
         for (int bl = 0; bl < s.nblks; ++bl) {
             for (int v = 0; v < nv; ++v)
                 for (int r = 0; r < n; ++r) {
                     const int eq = bl * n + r;
                     blk[static_cast<std::size_t>(v * n + r)] = eq < s.neqn ? y[static_cast<std::size_t>(v * s.neqn + eq)] : 0.0;
                 }
-            job.unit(3).write({std::span<const double>(blk)});
+            unit(3).write({std::span<const double>(blk)});
         }
-        std::vector<double> work(blk.size()), c(static_cast<std::size_t>(s.window_rows() * nv));
-        elsa::eigen::vecsol(job, e, s, nv, a.data(), work.data(), c.data(), ltop.data());
+        BandSolver k = solver();
+        std::vector<double> work(static_cast<std::size_t>(k.vector_block_words(nv))),
+            c(static_cast<std::size_t>(k.window_words(nv)));
+        k.use(a.data(), work.data(), ltop.data());
+        k.solve_blocks(unit(3), unit(2), unit(7), nv, c.data());
         std::vector<double> x(y.size());
-        job.unit(2).rewind();
+        unit(2).rewind();
         for (int bl = s.nblks - 1; bl >= 0; --bl) {
-            job.unit(2).read({std::span<double>(blk)});
+            unit(2).read({std::span<double>(blk)});
             for (int v = 0; v < nv; ++v)
                 for (int r = 0; r < n; ++r) {
                     const int eq = bl * n + r;
@@ -157,7 +164,7 @@ TEST(BlockedSolution, ManyVectorsMatchDenseEliminationForEveryBlocking) {
         for (double& v : y) v = val(gen);
         Units run(k, c.mhband, c.neqblk);
         const auto f = run.factor();
-        EXPECT_EQ(f.nneg, 0);
+        EXPECT_EQ(f.negatives, 0);
         EXPECT_EQ(f.zero_eq, 0);
         const auto x = run.solve(y, nv);
         const auto ref = dense_solve(k, y, nv);
@@ -190,7 +197,7 @@ TEST(BlockedSolution, NegativePivotsCountTheEigenvaluesBelowTheShift) {
             }
             Units run(k, 2, neqblk);
             const auto f = run.factor();
-            EXPECT_EQ(f.nneg, c.below);
+            EXPECT_EQ(f.negatives, c.below);
             EXPECT_EQ(f.zero_eq, 0);
         }
     }
@@ -210,6 +217,88 @@ TEST(BlockedSolution, ZeroPivotOfASingularMatrixIsReportedWithItsEquation) {
         Units run(k, 2, neqblk);
         const auto f = run.factor();
         EXPECT_EQ(f.zero_eq, 6);
+    }
+}
+
+// The band in core of the determinant search: K - μ·M for the second-
+// difference matrix with M = I has the determinant ∏(λj − μ) over the closed-
+// form eigenvalues λj = 2 − 2 cos(jπ/(n+1)), and as many negative pivots as
+// eigenvalues below μ; the solution satisfies (K − μ·I)·x = y. A small scale
+// forces the running product through many rescalings.
+TEST(CoreBand, ShiftedDeterminantSturmCountAndSolutionMatchTheClosedForm) {
+    const int n = 40;
+    auto lambda = [&](int j) { return 2.0 - 2.0 * std::cos(j * std::numbers::pi / (n + 1)); };
+    const std::vector<double> mass(n, 1.0);
+    for (const double mu : {0.0, 0.5 * (lambda(3) + lambda(4)), 0.5 * (lambda(30) + lambda(31))}) {
+        SCOPED_TRACE(mu);
+        std::vector<double> a(2 * n, 0.0);  // diagonal, then the superdiagonal
+        for (int i = 0; i < n; ++i) {
+            a[static_cast<std::size_t>(i)] = 2.0;
+            if (i + 1 < n) a[static_cast<std::size_t>(n + i)] = -1.0;  // row i, band column 1: K(i, i+1)
+        }
+        elsa::linalg::CoreBand band(n, 2);
+        std::vector<int> tops(static_cast<std::size_t>(elsa::linalg::CoreBand::tops_words(n, 2)));
+        const elsa::linalg::PivotLog log = band.factor(a.data(), tops.data(), mu, mass.data());
+        EXPECT_LT(log.zero_row, 0);
+        EXPECT_TRUE(band.multipliers_below(a.data(), tops.data(), 1.0e7));
+        const double scale = 16.0;
+        const elsa::linalg::Determinant d = band.determinant(a.data(), scale);
+        double log_want = 0.0;
+        int below = 0;
+        for (int j = 1; j <= n; ++j) {
+            log_want += std::log(std::abs(lambda(j) - mu));
+            below += lambda(j) < mu ? 1 : 0;
+        }
+        EXPECT_EQ(d.negatives, below);
+        EXPECT_EQ(d.mantissa < 0.0, below % 2 == 1);
+        EXPECT_NEAR(std::log(std::abs(d.mantissa)) + d.scale * std::log(scale), log_want, 1e-9 * (1.0 + std::abs(log_want)));
+
+        std::vector<double> y(n), x(n);
+        for (int i = 0; i < n; ++i) y[static_cast<std::size_t>(i)] = std::sin(0.3 * i) + 1.0;
+        x = y;
+        band.solve(a.data(), tops.data(), x.data());
+        for (int i = 0; i < n; ++i) {
+            const double left = i > 0 ? x[static_cast<std::size_t>(i - 1)] : 0.0;
+            const double right = i + 1 < n ? x[static_cast<std::size_t>(i + 1)] : 0.0;
+            const double kx = (2.0 - mu) * x[static_cast<std::size_t>(i)] - left - right;
+            EXPECT_NEAR(kx, y[static_cast<std::size_t>(i)], 1e-9) << "row " << i;
+        }
+    }
+}
+
+// The assembly sink by hand: element rows land at (row, band column) of the
+// rows the sink holds; an absent equation (0) and a coupling beyond the half
+// bandwidth add nothing; a sink of the later rows takes only those.
+TEST(BandAssembly, ElementMatricesLandInTheBandOfTheRowsHeld) {
+    struct Element {
+        std::vector<int> leq;
+        std::vector<double> upper;  // k(0,0), k(0,1), k(1,1)
+    };
+    const Element elements[] = {{{1, 2}, {2.0, -1.0, 2.0}},
+                                {{2, 4}, {3.0, 1.0, 5.0}},
+                                {{0, 3}, {9.0, 7.0, 4.0}},
+                                {{1, 4}, {1.0, 8.0, 1.0}}};  // 4 - 1 = 3: beyond MHBAND = 3
+    // Expected band of equations 1..4 (rows), band columns 0..2.
+    const double want[4][3] = {{3.0, -1.0, 0.0}, {5.0, 0.0, 1.0}, {4.0, 0.0, 0.0}, {6.0, 0.0, 0.0}};
+    struct Sink {
+        int rows;
+        std::int64_t first;
+    };
+    for (const Sink& sk : {Sink{4, 0}, Sink{2, 2}}) {
+        SCOPED_TRACE(sk.first);
+        const std::int64_t ld = 5;  // one unused word after each band column
+        std::vector<double> band(static_cast<std::size_t>(ld * 3), 0.0);
+        elsa::linalg::BandAssembly sink(band.data(), ld, sk.rows, sk.first, 3);
+        for (const Element& el : elements)
+            sink.add(el.leq.data(), 2, [&](int r, int c) { return el.upper[static_cast<std::size_t>(r + c)]; });
+        for (int r = 0; r < sk.rows; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(band[static_cast<std::size_t>(c * ld + r)], want[sk.first + r][c]) << "row " << r << " col " << c;
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(band[static_cast<std::size_t>(c * ld + 4)], 0.0) << "gap word";
+        std::vector<elsa::io::WItem> items;
+        sink.append_record(0, sk.rows, items);
+        ASSERT_EQ(items.size(), 3u);
+        EXPECT_EQ(items[1].bytes, sizeof(double) * static_cast<std::size_t>(sk.rows));
     }
 }
 

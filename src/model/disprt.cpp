@@ -1,6 +1,6 @@
 // The nodal printout of vectors held by equation blocks on a scratch unit:
 // static displacements, mode shapes and combined modal responses.
-#include "static/disprt.h"
+#include "model/disprt.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "eigen/eigen_header.h"
+#include "run/eigen_header.h"
 
 #include <algorithm>
 #include <cassert>

@@ -11,10 +11,10 @@
 #include "io/layout.h"
 #include "io/scratch.h"
 #include "io/units.h"
+#include "run/dynamics_state.h"
+#include "run/eigen_state.h"
 #include "storage/work.h"
-#include "dynamics/dynamics_state.h"
-#include "eigen/eigen_state.h"
-#include "static/reaction_state.h"
+#include "run/reaction_state.h"
 #include "vtk/results.h"
 
 namespace elsa {
@@ -69,12 +69,12 @@ struct EquationParameters {
     bool block_in_place = false;
 };
 
-// The model input layout of the work array and the shared section pointers
-// LSEC(1..5) through which a phase tells its routines where its sections start.
+// The model input layout of the work array: the equation numbers IDEQ, the
+// coordinates X, Y, Z and the temperatures T of the nodes; the element groups
+// lay out their tables from LFREE.
 struct ModelLayout {
     static constexpr std::int64_t lideq = 1;  // LIDEQ never changes
     std::int64_t lxc = 0, lyc = 0, lzc = 0, ltc = 0, lfree = 0;
-    std::array<std::int64_t, 6> lsec{};  // LSEC(1..5), index 0 unused
 };
 
 // Step-by-step control card values (read by the assembly for NDYN = 4).

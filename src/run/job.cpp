@@ -1,4 +1,4 @@
-#include "driver/job.h"
+#include "run/job.h"
 
 #include <chrono>
 #include <cstdio>

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "driver/job.h"
+#include "run/job.h"
 
 namespace elsa {
 
