@@ -18,14 +18,21 @@
 // mode shapes instead (one load case, a unit nodal mass in X, Y and Z at
 // every free node besides the bar masses, a blank eigen control card).
 //
-//   make_lattice NX NY NZ [NLCASE] [NEQBIN] [ROT] [FRAME] [NFREQ] > lattice.dat
+// With SHUFFLE > 0 the node numbers are shuffled (a fixed pseudo-random
+// permutation seeded by SHUFFLE), as a mesh generator might leave them: the
+// model is the same, the band of the node order is close to the whole
+// number of equations (what --renumber is for).
+//
+//   make_lattice NX NY NZ [NLCASE] [NEQBIN] [ROT] [FRAME] [NFREQ] [SHUFFLE] > lattice.dat
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: make_lattice NX NY NZ [NLCASE] [NEQBIN] [ROT] [FRAME] [NFREQ]\n");
+        std::fprintf(stderr, "usage: make_lattice NX NY NZ [NLCASE] [NEQBIN] [ROT] [FRAME] [NFREQ] [SHUFFLE]\n");
         return 1;
     }
     const int nx = std::atoi(argv[1]), ny = std::atoi(argv[2]), nz = std::atoi(argv[3]);
@@ -34,17 +41,41 @@ int main(int argc, char** argv) {
     const int rot = argc > 6 ? std::atoi(argv[6]) : 0;
     const bool frame = argc > 7 && std::atoi(argv[7]) != 0;
     const int nfreq = argc > 8 ? std::atoi(argv[8]) : 0;
+    const int shuffle = argc > 9 ? std::atoi(argv[9]) : 0;
     if (nx < 2 || ny < 2 || nz < 2 || nlcase < 1) {
         std::fprintf(stderr, "make_lattice: NX, NY, NZ must be at least 2 and NLCASE at least 1\n");
         return 1;
     }
     const double a = 1.0;  // grid spacing
-    auto id = [&](int i, int j, int k) { return 1 + i + nx * (j + ny * k); };
     const int nnode = nx * ny * nz;
     if (nnode > 9999) {
         std::fprintf(stderr, "make_lattice: %d nodes; a deck holds at most 9999\n", nnode);
         return 1;
     }
+    // Node number of grid point n (from 1): itself, or its shuffled number
+    // (Fisher-Yates with a 64-bit linear congruential generator, the same on
+    // every machine).
+    std::vector<int> number(static_cast<std::size_t>(nnode) + 1);
+    for (int n = 0; n <= nnode; ++n) number[static_cast<std::size_t>(n)] = n;
+    if (shuffle > 0) {
+        std::uint64_t state = static_cast<std::uint64_t>(shuffle);
+        for (int n = nnode; n > 1; --n) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            const int m = 1 + static_cast<int>((state >> 33) % static_cast<std::uint64_t>(n));
+            std::swap(number[static_cast<std::size_t>(n)], number[static_cast<std::size_t>(m)]);
+        }
+    }
+    auto id = [&](int i, int j, int k) { return number[static_cast<std::size_t>(1 + i + nx * (j + ny * k))]; };
+    // Grid points (i, j, k) in increasing node number: the cards of a deck
+    // come in node order.
+    struct Point {
+        int n, i, j, k;
+    };
+    std::vector<Point> points;
+    for (int k = 0; k < nz; ++k)
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) points.push_back({id(i, j, k), i, j, k});
+    std::sort(points.begin(), points.end(), [](const Point& p, const Point& q) { return p.n < q.n; });
 
     struct Bar {
         int i, j, k;  // k: orientation node of a beam
@@ -69,14 +100,12 @@ int main(int argc, char** argv) {
     std::printf("%s %d X %d X %d\n", frame ? "SPACE FRAME" : "SPACE TRUSS LATTICE", nx, ny, nz);
     const int ncases = nfreq > 0 ? 1 : nlcase;
     std::printf("%5d%5d%5d%5d%5d%5d%5d%5d%5d\n", nnode, 1, ncases, nfreq, nfreq > 0 ? 1 : 0, 0, 0, neqbin, 0);
-    for (int k = 0; k < nz; ++k)
-        for (int j = 0; j < ny; ++j)
-            for (int i = 0; i < nx; ++i) {
-                const int fixed = k == 0 ? 1 : 0;
-                const int r = ((rot || frame) && k > 0) ? 0 : 1;
-                std::printf(" %4d %4d%5d%5d%5d%5d%5d%10.3f%10.3f%10.3f\n", id(i, j, k), fixed, fixed, fixed, r, r, r,
-                            i * a, j * a, k * a);
-            }
+    for (const Point& p : points) {
+        const int fixed = p.k == 0 ? 1 : 0;
+        const int r = ((rot || frame) && p.k > 0) ? 0 : 1;
+        std::printf(" %4d %4d%5d%5d%5d%5d%5d%10.3f%10.3f%10.3f\n", p.n, fixed, fixed, fixed, r, r, r, p.i * a, p.j * a,
+                    p.k * a);
+    }
     if (frame) {
         // Steel tube members: E, Poisson's ratio, densities; one section.
         std::printf("%5d%5d%5d%5d%5d\n", 2, static_cast<int>(bars.size()), 1, 0, 1);
@@ -99,19 +128,17 @@ int main(int argc, char** argv) {
     if (nfreq > 0) {
         // Unit masses at the free nodes, in node order; one multiplier card;
         // the eigen control card with its defaults.
-        for (int k = 1; k < nz; ++k)
-            for (int j = 0; j < ny; ++j)
-                for (int i = 0; i < nx; ++i)
-                    std::printf("%5d%5d%10.3f%10.3f%10.3f\n", id(i, j, k), 0, 1.0, 1.0, 1.0);
+        for (const Point& p : points)
+            if (p.k >= 1) std::printf("%5d%5d%10.3f%10.3f%10.3f\n", p.n, 0, 1.0, 1.0, 1.0);
         std::printf("\n%10.1f\n\n", 1.0);
         return 0;
     }
     // Lateral loads on the top layer: X in load case 1, Y in load case 2, ...
-    for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < nx; ++i)
+    for (const Point& p : points)
+        if (p.k == nz - 1)
             for (int l = 1; l <= nlcase; ++l)
-                std::printf("%5d%5d%10.3f%10.3f%10.3f\n", id(i, j, nz - 1), l, l % 2 == 1 ? 1.0 : 0.0,
-                            l % 2 == 0 ? 1.0 : 0.0, -0.5 * l);
+                std::printf("%5d%5d%10.3f%10.3f%10.3f\n", p.n, l, l % 2 == 1 ? 1.0 : 0.0, l % 2 == 0 ? 1.0 : 0.0,
+                            -0.5 * l);
     std::printf("\n");
     for (int l = 1; l <= nlcase; ++l) std::printf("%10.1f\n", l == 1 ? 1.0 : 0.0);
     return 0;

@@ -158,6 +158,118 @@ void write_viewer_files(Job& job) {
     job.console.flush();
 }
 
+// Reads the element group cards of the problem in hand: the control card of
+// each group and the group's own cards, through the element routines.
+void read_element_groups(Job& job, const std::string& of_problem, bool first_pass) {
+    job.eq.mhband = 0;
+    job.eq.neltot = 0;
+    job.unit(io::kUnitStress).rewind();
+    job.unit(io::kUnitElements).rewind();
+    const int problem = static_cast<int>(job.ends.size());
+    for (int g = 0; g < job.ctl.ngroup; ++g) {
+        const std::string group = " of group " + std::to_string(g + 1) + of_problem;
+        job.reading = "the element group control card" + group;
+        progress("element stiffness formation", g + 1, job.ctl.ngroup);
+        io::read(job.deck, "(14I5)", std::span<int>(job.kgroup.data(), 14));
+        const ElementType* type = element_type(job.kgroup[0]);
+        job.reading = "the cards of element group " + std::to_string(g + 1) +
+                      (type ? " (" + std::string(type->name) + ")" : std::string()) + of_problem;
+        const std::span<const int> kg(job.kgroup.data(), 14);
+        if (job.data_check()) job.unit(io::kUnitModel).write({kg});
+        job.unit(io::kUnitStress).write({kg});
+        job.eq.neltot += job.kgroup[1];
+        const bool checking = job.data_check();
+        elgrup(job, job.kgroup[0]);
+        // An element routine that found a data error switches the problem to data check.
+        if (job.data_check() && !checking) {
+            if (first_pass) throw RunStop{kExitDataCheck, 0, {}};
+            job.ends.back().switched = true;
+            io::write(job.console,
+                      "(1X,'elsa: a data error in element group ',A,' switched problem ',A,' to data check: the "
+                      "deck is read and printed to its end but not solved (the report shows the error)')",
+                      std::string_view(std::to_string(g + 1)), std::string_view(std::to_string(problem)));
+            job.console.flush();
+        }
+    }
+}
+
+// `--renumber`: a first pass over the nodal point and element group cards,
+// with the report, the plotting file, the console and the viewer files
+// silent, gathers the equation numbers of every element; the deck then goes
+// back to the nodal point cards. Returns the node order the equations are to
+// follow, or an empty one when the renumbering does not shrink the band, or
+// when the first pass met anything unusual (the second pass, which is the
+// run itself, then meets it again and reports it in full).
+std::vector<int> renumbering_pass(Job& job, const Section<int>& ideq, const Section<double>& xc,
+                                  const Section<double>& yc, const Section<double>& zc, const Section<double>& tc,
+                                  const std::string& of_problem) {
+    io::InUnit::Mark mark;
+    if (!job.deck.mark(mark)) {
+        io::write(job.console, "(1X,'elsa: --renumber: the deck cannot be read twice; equations in node order')");
+        return {};
+    }
+    const ControlCard ctl = job.ctl;
+    const bool reactions = job.reactions.active;
+    vtk::Results idle;
+    std::swap(job.vtk, idle);
+    job.reactions.active = false;
+    job.report.mute(true);
+    job.qel.mute(true);
+    job.console.mute(true);
+    job.order.start_collecting();
+    bool read = true;
+    try {
+        nodinp(job, ideq.data(), xc.data(), yc.data(), zc.data(), tc.data(), job.ctl.nnode);
+        read_element_groups(job, of_problem, true);
+    } catch (...) {
+        read = false;
+    }
+    job.order.collecting = false;
+    job.report.mute(false);
+    job.qel.mute(false);
+    job.console.mute(false);
+    std::swap(job.vtk, idle);
+    job.reactions.active = reactions;
+    job.ctl = ctl;
+    std::vector<int> order;
+    if (read) {
+        const EquationPlan plan =
+            plan_equations(ideq.data(), job.ctl.nnode, job.order.first, job.order.eqs);
+        if (plan.renumbered_band < plan.node_band) {
+            order = plan.node_order;
+            io::write(job.console, "(1X,'elsa: --renumber: half bandwidth ',A,' in node order, ',A,' renumbered')",
+                      std::string_view(std::to_string(plan.node_band)),
+                      std::string_view(std::to_string(plan.renumbered_band)));
+        } else {
+            io::write(job.console,
+                      "(1X,'elsa: --renumber: half bandwidth ',A,' in node order, no smaller one found; "
+                      "equations in node order')",
+                      std::string_view(std::to_string(plan.node_band)));
+        }
+    }
+    job.order.first.assign(1, 0);
+    job.order.eqs.clear();
+    job.order.eqs.shrink_to_fit();
+    if (!job.deck.restore(mark))
+        deck_error(job, "THE INPUT DECK CANNOT BE POSITIONED BACK TO THE NODAL POINT CARDS");
+    job.work.clear(1, job.model.lfree - 1);
+    return order;
+}
+
+// Without `--renumber`: a console hint when the band of the deck's own
+// numbering is well above what a renumbering would give.
+void band_hint(Job& job, const int* ideq) {
+    const EquationPlan plan = plan_equations(ideq, job.ctl.nnode, job.order.first, job.order.eqs);
+    job.order.first.assign(1, 0);
+    job.order.eqs.clear();
+    job.order.eqs.shrink_to_fit();
+    if (2 * static_cast<std::int64_t>(plan.node_band) > 3 * static_cast<std::int64_t>(plan.renumbered_band))
+        io::write(job.console,
+                  "(1X,'elsa: note: the half bandwidth is ',A,' in node order; --renumber would make it ',A)",
+                  std::string_view(std::to_string(plan.node_band)),
+                  std::string_view(std::to_string(plan.renumbered_band)));
+}
+
 }  // namespace
 
 // Restart of a forced response or spectrum analysis: takes back the eigen
@@ -290,41 +402,22 @@ bool run_problem(Job& job) {
 
         job.reading = "the nodal point cards" + of_problem;
         progress("nodal point input");
-        job.eq.neqn = nodinp(job, ideq.data(), xc.data(), yc.data(), zc.data(), tc.data(), job.ctl.nnode);
+        std::vector<int> node_order;
+        if (job.order.renumber && !job.data_check())
+            node_order = renumbering_pass(job, ideq, xc, yc, zc, tc, of_problem);
+        job.reading = "the nodal point cards" + of_problem;
+        job.eq.neqn = nodinp(job, ideq.data(), xc.data(), yc.data(), zc.data(), tc.data(), job.ctl.nnode, node_order);
         const std::size_t nsz = static_cast<std::size_t>(nn);
         job.vtk.set_nodes({xc.data(), nsz}, {yc.data(), nsz}, {zc.data(), nsz});
         job.reactions.begin_problem(job.ctl.ndyn == 0 && !job.data_check(), job.ctl.nnode, job.ctl.nlcase,
                                     ideq.data(), xc.data(), yc.data(), zc.data());
         stamp(2);
 
-        job.eq.mhband = 0;
-        job.eq.neltot = 0;
-        job.unit(io::kUnitStress).rewind();
-        job.unit(io::kUnitElements).rewind();
-        for (int g = 0; g < job.ctl.ngroup; ++g) {
-            const std::string group = " of group " + std::to_string(g + 1) + of_problem;
-            job.reading = "the element group control card" + group;
-            progress("element stiffness formation", g + 1, job.ctl.ngroup);
-            io::read(job.deck, "(14I5)", std::span<int>(job.kgroup.data(), 14));
-            const ElementType* type = element_type(job.kgroup[0]);
-            job.reading = "the cards of element group " + std::to_string(g + 1) +
-                          (type ? " (" + std::string(type->name) + ")" : std::string()) + of_problem;
-            const std::span<const int> kg(job.kgroup.data(), 14);
-            if (job.data_check()) job.unit(io::kUnitModel).write({kg});
-            job.unit(io::kUnitStress).write({kg});
-            job.eq.neltot += job.kgroup[1];
-            const bool checking = job.data_check();
-            elgrup(job, job.kgroup[0]);
-            // An element routine that found a data error switches the problem to data check.
-            if (job.data_check() && !checking) {
-                job.ends.back().switched = true;
-                io::write(job.console,
-                          "(1X,'elsa: a data error in element group ',A,' switched problem ',A,' to data check: the "
-                          "deck is read and printed to its end but not solved (the report shows the error)')",
-                          std::string_view(std::to_string(g + 1)), std::string_view(std::to_string(problem)));
-                job.console.flush();
-            }
-        }
+        const bool hint = !job.order.renumber && !job.data_check();
+        if (hint) job.order.start_collecting();
+        read_element_groups(job, of_problem, false);
+        job.order.collecting = false;
+        if (hint && !job.data_check()) band_hint(job, ideq.data());
 
         block_size(job, ind);
 

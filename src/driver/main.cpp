@@ -42,7 +42,7 @@ std::string viewer_stem(const std::string& report) {
 }
 
 constexpr const char* kUsage =
-    "usage: elsa [--vtk] [--reactions] [--overwrite] [INPUT OUTPUT]\n"
+    "usage: elsa [--vtk] [--reactions] [--renumber] [--overwrite] [INPUT OUTPUT]\n"
     "  Without INPUT and OUTPUT the file names are asked for on the console.\n"
     "  The input deck, card by card: docs/input.md in the source tree.\n"
     "  --vtk   also write the model and results for the ParaView viewer next to\n"
@@ -57,6 +57,11 @@ constexpr const char* kUsage =
     "          load case, the support reactions at every node with a held degree\n"
     "          of freedom or a boundary spring, and the sums of the applied loads\n"
     "          and of the reactions about the origin\n"
+    "  --renumber  number the equations in a node order that makes the band\n"
+    "          small (reverse Cuthill-McKee on the element connectivity); node\n"
+    "          numbers and results stay, the band, memory and time shrink for a\n"
+    "          deck whose node numbers jump across the model\n"
+    "          example: elsa --renumber mesh.dat mesh.out\n"
     "  --overwrite  replace OUTPUT even when it exists and is not a report of\n"
     "          this program (a report is always replaced; the input deck and the\n"
     "          files the run writes for itself never are)\n"
@@ -73,7 +78,7 @@ int run(int argc, char** argv) {
     job.console.attach(stdout, true);
     job.console.set_name("console output");
 
-    bool vtk = false, reactions = false, overwrite = false;
+    bool vtk = false, reactions = false, overwrite = false, renumber = false;
     std::vector<std::string> files;
     for (int a = 1; a < argc; ++a) {
         const std::string arg = argv[a];
@@ -87,6 +92,8 @@ int run(int argc, char** argv) {
             reactions = true;
         else if (arg == "--overwrite")
             overwrite = true;
+        else if (arg == "--renumber")
+            renumber = true;
         else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
             std::fprintf(stderr, "elsa: unknown option %s\n%s", arg.c_str(), kUsage);
             return kExitFiles;
@@ -175,6 +182,7 @@ int run(int argc, char** argv) {
     }
     job.report_name = out_name;
     job.reactions.enabled = reactions;
+    job.order.renumber = renumber;
     job.deck = io::InUnit(in, in_name);
     job.report.attach(out, false);
     job.report.set_name("report file " + out_name);

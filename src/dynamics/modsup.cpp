@@ -217,33 +217,29 @@ void modsup(Job& job) {
         while (card.node >= 1) card = read_card(false);
         dyn.nodal_load_flag = 0;
     } else {
-        int nlo = 1, nhi = neqblk;
+        // The cards come in node order; the equations need not (a renumbered
+        // model), so every block is filled before the blocks are written.
+        const std::size_t nblk = static_cast<std::size_t>(nblks);
+        std::vector<double> all_f(nblk * nb * nf, 0.0);
+        std::vector<int> all_a(nblk * nb * nf, 0);
         for (int n = 1; n <= nnode; ++n)
             for (int d = 1; d <= 6; ++d) {
                 const int ieq = ideq[static_cast<std::size_t>((d - 1) * nnode + n - 1)];
-                if (ieq > 0) {
-                    if (ieq < nlo) {
-                        io::write(job.report, "(' DATA OUT OF ORDER')");
-                        stop_run(job);
-                    }
-                    while (ieq > nhi) {
-                        u2.write({std::span<const double>(dynf), std::span<const int>(iarr)});
-                        nlo += neqblk;
-                        nhi += neqblk;
-                        std::fill(dynf.begin(), dynf.end(), 0.0);
-                        std::fill(iarr.begin(), iarr.end(), 0);
-                    }
-                }
                 while (card.node == n && card.dof == d) {
                     if (ieq > 0) {
-                        const std::size_t at = static_cast<std::size_t>(ieq - nlo) + static_cast<std::size_t>(card.func - 1) * nb;
-                        dynf[at] = card.mult;
-                        iarr[at] = card.arr;
+                        const std::size_t q = static_cast<std::size_t>(ieq - 1);
+                        const std::size_t at = (q / nb) * nb * nf + q % nb + static_cast<std::size_t>(card.func - 1) * nb;
+                        all_f[at] = card.mult;
+                        all_a[at] = card.arr;
                     }
                     card = read_card(false);
                 }
             }
-        u2.write({std::span<const double>(dynf), std::span<const int>(iarr)});
+        for (std::size_t k = 0; k < nblk; ++k) {
+            std::copy_n(all_f.begin() + static_cast<std::ptrdiff_t>(k * nb * nf), nb * nf, dynf.begin());
+            std::copy_n(all_a.begin() + static_cast<std::ptrdiff_t>(k * nb * nf), nb * nf, iarr.begin());
+            u2.write({std::span<const double>(dynf), std::span<const int>(iarr)});
+        }
     }
 
     // Ground accelerations.

@@ -70,6 +70,10 @@ int store_element(Job& job, const ElementOutput& out) {
     check_sizes(ndofe, out.nstr);
     const int mbande = element_band(out.leq);
     if (mbande > job.eq.mhband) job.eq.mhband = mbande;
+    if (job.order.collecting) {
+        job.order.eqs.insert(job.order.eqs.end(), out.leq.begin(), out.leq.end());
+        job.order.first.push_back(static_cast<int>(job.order.eqs.size()));
+    }
 
     if (job.data_check()) {
         // No matrices in a data check; stress recovery still finds one record per element.

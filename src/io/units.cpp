@@ -18,6 +18,34 @@ InUnit InUnit::from_text(std::string_view text, std::string name) {
     return u;
 }
 
+bool InUnit::mark(Mark& m) const {
+    if (in_memory_) {
+        m.offset = static_cast<long>(text_pos_);
+    } else {
+        if (file_ == nullptr) return false;
+        m.offset = std::ftell(file_);
+        if (m.offset < 0) return false;
+    }
+    m.line = line_;
+    m.implied = implied_;
+    m.implied_count = implied_count_;
+    return true;
+}
+
+bool InUnit::restore(const Mark& m) {
+    if (m.offset < 0) return false;
+    if (in_memory_) {
+        text_pos_ = static_cast<std::size_t>(m.offset);
+    } else {
+        if (file_ == nullptr || std::fseek(file_, m.offset, SEEK_SET) != 0) return false;
+    }
+    line_ = m.line;
+    implied_ = m.implied;
+    implied_count_ = m.implied_count;
+    card_.clear();
+    return true;
+}
+
 bool InUnit::next_card() {
     if (in_memory_) {
         if (text_pos_ >= text_.size()) return false;
@@ -63,6 +91,7 @@ std::string OutUnit::last_text() const {
 }
 
 void OutUnit::put_line(std::string_view line) {
+    if (muted_) return;
     if (cc_ && !line.empty()) line.remove_prefix(1);
     if (line.find_first_not_of(' ') != std::string_view::npos) last_.assign(line);
     if (capture_) {

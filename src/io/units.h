@@ -54,6 +54,19 @@ public:
     const std::vector<ImpliedDecimal>& implied() const { return implied_; }
     long implied_count() const { return implied_count_; }
 
+    // A place in the deck to come back to (a first pass over cards that are
+    // read again): the card position, the line count and the notes so far.
+    struct Mark {
+        long offset = -1;  // file offset, or position in the in-memory deck
+        long line = 0;
+        std::vector<ImpliedDecimal> implied;
+        long implied_count = 0;
+    };
+    // False when the deck cannot be positioned (a pipe).
+    bool mark(Mark& m) const;
+    // Back to the mark; false when the deck cannot be positioned.
+    bool restore(const Mark& m);
+
 private:
     std::vector<ImpliedDecimal> implied_;
     long implied_count_ = 0;
@@ -109,8 +122,12 @@ public:
         failed_ = false;
     }
     std::FILE* file() const { return file_; }
+    // A muted unit takes lines and drops them (a first pass whose output is
+    // written again by the second).
+    void mute(bool on) { muted_ = on; }
 
 private:
+    bool muted_ = false;
     void write_out(const char* p, std::size_t n);
     [[noreturn]] void fail(int err);
 

@@ -33,19 +33,37 @@ std::vector<LargestTranslation> disprt(Job& job, int* ideq, double* d, double* v
     for (std::size_t l = 0; l < nvs; ++l) numbers[l] = static_cast<int>(l + 1);
 
     std::vector<LargestTranslation> largest(nvs);
-    std::int64_t keq = neqn;
-    std::int64_t kbase = static_cast<std::int64_t>(nblks) * neqblk;
+    // The blocks come last block first. Equation e lies in the record read
+    // when the count down from NEQN reached it; the whole vector is read
+    // before the nodes are printed, since the equations need not follow the
+    // node order (a renumbered model).
+    std::vector<std::size_t> rec_of(static_cast<std::size_t>(std::max(neqn, 0)) + 1, 0);
+    std::vector<std::size_t> row_of(rec_of.size(), 0);
+    std::size_t records = 0;
+    {
+        std::int64_t kbase = static_cast<std::int64_t>(nblks) * neqblk;
+        for (std::int64_t e = neqn; e >= 1; --e) {
+            if (kbase >= e) {
+                ++records;
+                kbase -= neqblk;
+            }
+            rec_of[static_cast<std::size_t>(e)] = records - 1;
+            row_of[static_cast<std::size_t>(e)] = static_cast<std::size_t>(e - kbase - 1);
+        }
+    }
+    std::vector<double> all(records * nb * nvs);
+    for (std::size_t r = 0; r < records; ++r) {
+        src.read({std::span<double>(vblk, nb * nvs)});
+        std::copy_n(vblk, nb * nvs, all.begin() + static_cast<std::ptrdiff_t>(r * nb * nvs));
+    }
     for (int n = nnode; n >= 1; --n) {
         for (int dof = 6; dof >= 1; --dof) {
             for (std::size_t l = 0; l < nvs; ++l) d[l * 6 + static_cast<std::size_t>(dof - 1)] = 0.0;
-            if (keq != 0 && kbase >= keq) {
-                src.read({std::span<double>(vblk, nb * nvs)});
-                kbase -= neqblk;
-            }
-            if (ideq[static_cast<std::size_t>(dof - 1) * nn + static_cast<std::size_t>(n - 1)] > 0) {
-                const std::size_t row = static_cast<std::size_t>(keq - kbase);
-                for (std::size_t l = 0; l < nvs; ++l) d[l * 6 + static_cast<std::size_t>(dof - 1)] = vblk[l * nb + row - 1];
-                --keq;
+            const int e = ideq[static_cast<std::size_t>(dof - 1) * nn + static_cast<std::size_t>(n - 1)];
+            if (e > 0) {
+                const double* blk = all.data() + rec_of[static_cast<std::size_t>(e)] * nb * nvs;
+                for (std::size_t l = 0; l < nvs; ++l)
+                    d[l * 6 + static_cast<std::size_t>(dof - 1)] = blk[l * nb + row_of[static_cast<std::size_t>(e)]];
             }
         }
         for (std::size_t l = 0; l < nvs; ++l)

@@ -1,5 +1,7 @@
 // Nodal loads and masses: cards in increasing node order, sorted into equation
-// order and written one record per equation block on unit 3.
+// order and written one record per equation block on unit 3. The equations
+// need not follow the node order (a renumbered model): every block is filled
+// before the blocks are written.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -15,19 +17,23 @@ void loads(Job& job, const int* ideq, double* rblk, double* rnode, double* xmblk
     const std::size_t nl = static_cast<std::size_t>(nlcase);
     io::ScratchUnit& u3 = job.unit(io::kUnitLoads);
     u3.rewind();
-    int koff = 0;
+    const std::size_t nrec = static_cast<std::size_t>(std::max(job.eq.neqn, 0)) / std::max<std::size_t>(nb, 1) + 1;
+    std::vector<double> all_r, all_m;
+    if (exec) {
+        all_r.assign(nrec * nb * nl, 0.0);
+        all_m.assign(nrec * nb, 0.0);
+    }
     io::write(job.report,
               "(' N O D A L   L O A D S   (S T A T I C)   O R   ','M A S S E S   (D Y N A M I C)',/,/,/,3X,'NODE',"
               "3X,'LOAD',2(9X,'X-AXIS',9X,'Y-AXIS',9X,'Z-AXIS'),/,' NUMBER',3X,'CASE',3(10X,'FORCE'),3(9X,'MOMENT'),/,"
               "1X)");
-    auto clear_block = [&] {
-        std::fill(rblk, rblk + nb * nl, 0.0);
-        std::fill(xmblk, xmblk + nb, 0.0);
+    auto write_blocks = [&] {
+        for (std::size_t b = 0; b < nrec; ++b) {
+            std::copy_n(all_r.begin() + static_cast<std::ptrdiff_t>(b * nb * nl), nb * nl, rblk);
+            std::copy_n(all_m.begin() + static_cast<std::ptrdiff_t>(b * nb), nb, xmblk);
+            u3.write({std::span<const double>(rblk, nb * nl), std::span<const double>(xmblk, nb)});
+        }
     };
-    auto write_block = [&] {
-        u3.write({std::span<const double>(rblk, nb * nl), std::span<const double>(xmblk, nb)});
-    };
-    if (exec) clear_block();
 
     int n = 0, l = 0;
     double v[6] = {};
@@ -84,23 +90,20 @@ void loads(Job& job, const int* ideq, double* rblk, double* rnode, double* xmblk
         }
         if (!exec) continue;
         for (int k = 0; k < 6; ++k) {
-            const int ii = ideq[static_cast<std::size_t>(k) * nnode + (c - 1)] - koff;
+            const int ii = ideq[static_cast<std::size_t>(k) * nnode + (c - 1)];
             if (ii <= 0) {
                 note_lost(c, k, 0, mnode[k]);
                 for (std::size_t lc = 0; lc < nl; ++lc) note_lost(c, k, static_cast<int>(lc) + 1, rnode[lc * 6 + k]);
                 continue;
             }
-            for (std::size_t lc = 0; lc < nl; ++lc) rblk[lc * nb + (ii - 1)] = rnode[lc * 6 + k];
-            xmblk[ii - 1] = mnode[k];
-            if (ii == neqblk) {
-                write_block();
-                koff += neqblk;
-                clear_block();
-            }
+            const std::size_t q = static_cast<std::size_t>(ii - 1);
+            const std::size_t b = q / nb, r = q % nb;
+            for (std::size_t lc = 0; lc < nl; ++lc) all_r[b * nb * nl + lc * nb + r] = rnode[lc * 6 + k];
+            all_m[b * nb + r] = mnode[k];
         }
     }
     // Every node is processed now, so the card left pending is the blank end card.
-    if (exec) write_block();
+    if (exec) write_blocks();
     if (lost > kNotes)
         io::write(job.console, "(1X,'elsa: note: ',A,' more loads or masses on fixed degrees of freedom')",
                   std::string_view(std::to_string(lost - kNotes)));

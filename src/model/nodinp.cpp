@@ -16,7 +16,8 @@ constexpr const char* kHeading =
 
 }  // namespace
 
-int nodinp(Job& job, int* ideq, double* xc, double* yc, double* zc, double* tc, int nnode) {
+int nodinp(Job& job, int* ideq, double* xc, double* yc, double* zc, double* tc, int nnode,
+           std::span<const int> node_order) {
     // IDEQ(N, k) is stored column by column: all X entries, then Y, ...
     auto code = [&](int n, int k) -> int& { return ideq[static_cast<std::size_t>(k) * nnode + (n - 1)]; };
 
@@ -131,9 +132,12 @@ int nodinp(Job& job, int* ideq, double* xc, double* yc, double* zc, double* tc, 
         }
     }
 
-    // Equations node by node, X, Y, Z, XX, YY, ZZ within a node.
+    // Equations node by node (in node number order unless an order is
+    // given), X, Y, Z, XX, YY, ZZ within a node.
     int neqn = 0;
-    for (int n = 1; n <= nnode; ++n)
+    const bool ordered = node_order.size() == static_cast<std::size_t>(nnode);
+    for (int i = 1; i <= nnode; ++i) {
+        const int n = ordered ? node_order[static_cast<std::size_t>(i - 1)] : i;
         for (int k = 0; k < 6; ++k) {
             const int a = std::abs(code(n, k));
             if (a == 0)
@@ -143,6 +147,7 @@ int nodinp(Job& job, int* ideq, double* xc, double* yc, double* zc, double* tc, 
             else
                 code(n, k) = -a;
         }
+    }
 
     if (print_equations) {
         std::vector<int> table(static_cast<std::size_t>(nnode) * 7);

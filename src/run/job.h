@@ -92,6 +92,22 @@ struct StressPhase {
     const double* u = nullptr;       // displacements of the batch, NEQN rows per load case
 };
 
+// Equation ordering (`--renumber`): the element connectivity gathered by a
+// first pass over the element groups, and the node order the equations are
+// numbered in.
+struct EquationOrder {
+    bool renumber = false;   // --renumber: number the equations for a small band
+    bool collecting = false; // every stored element adds its equation numbers
+    std::vector<int> first{0};  // element e: eqs[first[e] .. first[e+1])
+    std::vector<int> eqs;
+    std::vector<int> node_order;  // nodes (from 1) in equation order; empty: node order
+    void start_collecting() {
+        collecting = true;
+        first.assign(1, 0);
+        eqs.clear();
+    }
+};
+
 struct Job {
     explicit Job(std::int64_t capacity = WorkArray::kCapacity) : work(capacity), mtot(capacity) {}
 
@@ -134,6 +150,7 @@ struct Job {
     vtk::Results vtk;  // viewer files of the run (`--vtk`), gathered only when enabled
     ReactionState reactions;  // support reactions of static load cases (`--reactions`)
     StepRestart step_restart;
+    EquationOrder order;
     std::array<double, 11> timlog{};  // TIMLOG(1..10), index 0 unused
 
     bool data_check() const { return ctl.modex == 1; }
