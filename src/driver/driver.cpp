@@ -235,7 +235,12 @@ std::vector<int> renumbering_pass(Job& job, const Section<int>& ideq, const Sect
     if (read) {
         const EquationPlan plan =
             plan_equations(ideq.data(), job.ctl.nnode, job.order.first, job.order.eqs);
-        if (plan.renumbered_band < plan.node_band) {
+        // ELSA_RENUMBER_ALWAYS=1 takes the computed order even when it does
+        // not shrink the band: a check that the results do not depend on the
+        // equation order, on decks that are already well numbered.
+        const char* always = std::getenv("ELSA_RENUMBER_ALWAYS");
+        const bool force = always != nullptr && std::strcmp(always, "1") == 0;
+        if (plan.renumbered_band < plan.node_band || force) {
             order = plan.node_order;
             io::write(job.console, "(1X,'elsa: --renumber: half bandwidth ',A,' in node order, ',A,' renumbered')",
                       std::string_view(std::to_string(plan.node_band)),
