@@ -3,6 +3,9 @@
 #   bench/run_lattice.sh [NX NY NZ [NLCASE [ROT [FRAME]]]]
 # Default 9 9 103 with free rotations: 49 572 equations (see make_lattice.cpp).
 # FRAME=1 makes a rigid-jointed beam frame: 9 9 123 2 0 1 gives 59 292 equations.
+# SHUFFLE>0 (7th argument) shuffles the node numbers with that seed and runs
+# elsa with --renumber: 21 21 22 2 0 0 11 is the shuffled lattice of the
+# equation-ordering note in NOTES.md.
 # Runs the deck REPEAT times (default 3) and prints for each run the elapsed
 # time of the whole run and of the numeric factorization in it
 # (ELSA_WALL_TIMES), their ratio and the peak resident memory; then, for the
@@ -11,7 +14,8 @@
 # ELSA=path runs another elsa binary (e.g. an older build) on the same deck.
 set -e
 cd "$(dirname "$0")/.."
-nx=${1:-9}; ny=${2:-9}; nz=${3:-103}; nl=${4:-2}; rot=${5:-1}; frame=${6:-0}
+nx=${1:-9}; ny=${2:-9}; nz=${3:-103}; nl=${4:-2}; rot=${5:-1}; frame=${6:-0}; shuffle=${7:-0}
+renumber=""; [ "$shuffle" -gt 0 ] && renumber=--renumber
 if [ -z "$ELSA" ]; then
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build build -j "$(nproc)" --target elsa make_lattice >/dev/null
@@ -20,13 +24,13 @@ fi
 case $ELSA in /*) ;; *) ELSA=$(pwd)/$ELSA ;; esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-build/make_lattice "$nx" "$ny" "$nz" "$nl" 0 "$rot" "$frame" > "$work/lattice.dat"
+build/make_lattice "$nx" "$ny" "$nz" "$nl" 0 "$rot" "$frame" 0 "$shuffle" > "$work/lattice.dat"
 # REPEAT runs back to back (default 3); every run is listed, and the stages of
 # the fastest one are shown with their elapsed times (ELSA_WALL_TIMES marks).
 repeat=${REPEAT:-3}
 best=""
 for i in $(seq 1 "$repeat"); do
-    (cd "$work" && ELSA_WALL_TIMES=1 /usr/bin/time -f "%e %U %S %M" -o time.txt "$ELSA" lattice.dat lattice.out \
+    (cd "$work" && ELSA_WALL_TIMES=1 /usr/bin/time -f "%e %U %S %M" -o time.txt "$ELSA" $renumber lattice.dat lattice.out \
         > console.txt 2> wall.txt) || { tail -3 "$work/console.txt"; cat "$work/wall.txt"; exit 1; }
     read -r wall user sys rss < "$work/time.txt"
     numeric=$(sed -n 's/.*factorization wall time \([0-9.]*\) s numeric.*/\1/p' "$work/wall.txt")
