@@ -7,30 +7,43 @@ namespace elsa::linalg {
 
 NodeGraph node_graph(int n, std::span<const int> first, std::span<const int> members) {
     const std::size_t nn = static_cast<std::size_t>(std::max(n, 0));
-    std::vector<std::vector<int>> rows(nn);
+    // Each element's distinct nodes, in place of its member list.
     std::vector<int> nodes;
+    std::vector<std::size_t> bounds{0};
+    nodes.reserve(members.size());
     for (std::size_t e = 0; e + 1 < first.size(); ++e) {
-        nodes.clear();
+        const std::size_t begin = nodes.size();
         for (int k = first[e]; k < first[e + 1]; ++k) {
             const int v = members[static_cast<std::size_t>(k)];
             if (v >= 0 && v < n) nodes.push_back(v);
         }
-        std::sort(nodes.begin(), nodes.end());
-        nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
-        for (const int a : nodes)
-            for (const int b : nodes)
-                if (a != b) rows[static_cast<std::size_t>(a)].push_back(b);
+        std::sort(nodes.begin() + static_cast<std::ptrdiff_t>(begin), nodes.end());
+        nodes.erase(std::unique(nodes.begin() + static_cast<std::ptrdiff_t>(begin), nodes.end()), nodes.end());
+        bounds.push_back(nodes.size());
     }
+    // Rows with room for every pair, then sorted and merged in place.
+    std::vector<std::size_t> room(nn + 1, 0);
+    for (std::size_t e = 0; e + 1 < bounds.size(); ++e)
+        for (std::size_t i = bounds[e]; i < bounds[e + 1]; ++i)
+            room[static_cast<std::size_t>(nodes[i]) + 1] += bounds[e + 1] - bounds[e] - 1;
+    for (std::size_t v = 0; v < nn; ++v) room[v + 1] += room[v];
+    std::vector<int> pairs(room[nn]);
+    std::vector<std::size_t> fill(room.begin(), room.end() - 1);
+    for (std::size_t e = 0; e + 1 < bounds.size(); ++e)
+        for (std::size_t i = bounds[e]; i < bounds[e + 1]; ++i)
+            for (std::size_t j = bounds[e]; j < bounds[e + 1]; ++j)
+                if (i != j) pairs[fill[static_cast<std::size_t>(nodes[i])]++] = nodes[j];
     NodeGraph g;
     g.start.assign(nn + 1, 0);
+    g.adj.reserve(pairs.size());
     for (std::size_t v = 0; v < nn; ++v) {
-        std::vector<int>& r = rows[v];
-        std::sort(r.begin(), r.end());
-        r.erase(std::unique(r.begin(), r.end()), r.end());
-        g.start[v + 1] = g.start[v] + static_cast<int>(r.size());
+        const auto b0 = pairs.begin() + static_cast<std::ptrdiff_t>(room[v]);
+        const auto b1 = pairs.begin() + static_cast<std::ptrdiff_t>(room[v + 1]);
+        std::sort(b0, b1);
+        const auto end = std::unique(b0, b1);
+        g.adj.insert(g.adj.end(), b0, end);
+        g.start[v + 1] = static_cast<int>(g.adj.size());
     }
-    g.adj.reserve(static_cast<std::size_t>(g.start[nn]));
-    for (const std::vector<int>& r : rows) g.adj.insert(g.adj.end(), r.begin(), r.end());
     return g;
 }
 
