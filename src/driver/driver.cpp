@@ -219,7 +219,7 @@ std::vector<int> renumbering_pass(Job& job, const Section<int>& ideq, const Sect
     job.order.start_collecting();
     bool read = true;
     try {
-        nodinp(job, ideq.data(), xc.data(), yc.data(), zc.data(), tc.data(), job.ctl.nnode);
+        job.eq.neqn = nodinp(job, ideq.data(), xc.data(), yc.data(), zc.data(), tc.data(), job.ctl.nnode);
         read_element_groups(job, of_problem, true);
     } catch (...) {
         read = false;
