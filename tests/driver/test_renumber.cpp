@@ -102,10 +102,11 @@ std::vector<std::vector<std::string>> result_lines(const std::string& report) {
     bool on = false;
     for (const std::string& l : lines_of(report)) {
         if (l.find("E Q U A T I O N   P A R A M E T E R S") != std::string::npos) on = true;
-        // Equation counts, bands, time logs and the subspace iteration's
-        // error bounds depend on the order by nature.
+        // Equation counts, bands, time logs (the "=" lines and the eigen
+        // solvers' "TIME FOR" lines) and the subspace iteration's error
+        // bounds depend on the order or the run by nature.
         if (!on || l.find("BANDWIDTH") != std::string::npos || l.find("...") != std::string::npos ||
-            l.find(" =") != std::string::npos)
+            l.find(" =") != std::string::npos || l.find("TIME FOR ") != std::string::npos)
             continue;
         std::istringstream in(l);
         std::vector<std::string> t;
