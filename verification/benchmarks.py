@@ -385,6 +385,13 @@ def cylinder_plane(n, nu, kind, bending_modes=True):
                                       quantity="radial displacement of the bore")]
 
 
+def solid_kind(quadratic):
+    """The type 8 node table and the label: 20 nodes, or the eight corners alone."""
+    if quadratic:
+        return groups.SOLID20, "type 8, 20 nodes"
+    return groups.SOLID20[:8], "type 8, 8 nodes"
+
+
 def cylinder_grid(model, n, table):
     """Nodes of the quarter annulus n x n, one layer of thickness (b - a) / n along Z."""
     def f(u, v, w):
@@ -407,8 +414,7 @@ def cylinder_supports(model, n):
 
 def cylinder_solid(n, nu, quadratic):
     """Type 8 quarter annulus n x n, one layer, axial displacement held (plane strain)."""
-    table = groups.SOLID20 if quadratic else groups.SOLID20[:8]
-    label = "type 8, 20 nodes" if quadratic else "type 8, 8 nodes"
+    table, label = solid_kind(quadratic)
     model = Model(f"THICK CYLINDER, NU {nu}, {label.upper()}, {n} X {n} QUARTER")
 
     cylinder_grid(model, n, table)
@@ -594,8 +600,7 @@ def le1_solid(n, etype, quadratic=False):
     if etype == 5:
         table, label = groups.BRICK8, "type 5 brick (incompatible modes)"
     else:
-        table = groups.SOLID20 if quadratic else groups.SOLID20[:8]
-        label = "type 8, 20 nodes" if quadratic else "type 8, 8 nodes"
+        table, label = solid_kind(quadratic)
     model = Model(f"NAFEMS LE1 ELLIPTIC MEMBRANE, {n} X {n}, {label.upper()}")
     fp = le1_map(n, n)
 
@@ -702,8 +707,7 @@ def curved_beam(etype, m, variant=""):
         if etype == 5:
             table, label = groups.BRICK8, "type 5 brick (incompatible modes)"
         else:
-            table = groups.SOLID20 if quadratic else groups.SOLID20[:8]
-            label = "type 8, 20 nodes" if quadratic else "type 8, 8 nodes"
+            table, label = solid_kind(quadratic)
         model = Model(f"MACNEAL-HARDER CURVED BEAM, {nu_} X {nv} X 1, {label.upper()}")
 
         # natural r along the arc, s outwards, t through the thickness: r x s points to -z,
@@ -864,8 +868,7 @@ def le10(n, etype, quadratic=False):
     if etype == 5:
         table, label = groups.BRICK8, "type 5 brick (incompatible modes)"
     else:
-        table = groups.SOLID20 if quadratic else groups.SOLID20[:8]
-        label = "type 8, 20 nodes" if quadratic else "type 8, 8 nodes"
+        table, label = solid_kind(quadratic)
     model = Model(f"NAFEMS LE10 THICK PLATE, {n} X {n} X {nz}, {label.upper()}")
     fp = le1_map(n, n)
     hex_grid(model, n, n, nz, lambda u, v, w: fp(u, v) + (-0.3 + 0.6 * w / nz,), table)
